@@ -1,0 +1,124 @@
+// Streams (memory and file) and string lists of the platform layer.
+#pragma once
+
+#include "host/System.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum TSeekOrigin { soBeginning = 0, soCurrent = 1, soEnd = 2 };
+
+// A sequence of bytes with a position. Read and Write move as many bytes as they can and
+// say how many; ReadBuffer and WriteBuffer raise EReadError / EWriteError on a short transfer.
+class TStream : public TObject {
+ public:
+  virtual int64_t Read(void* buffer, int64_t count) = 0;
+  virtual int64_t Write(const void* buffer, int64_t count) = 0;
+  virtual int64_t Seek(int64_t offset, TSeekOrigin origin) = 0;
+
+  void ReadBuffer(void* buffer, int64_t count);
+  void WriteBuffer(const void* buffer, int64_t count);
+  int64_t Position() { return Seek(0, soCurrent); }
+  void SetPosition(int64_t position) { Seek(position, soBeginning); }
+  virtual int64_t Size();
+  virtual void SetSize(int64_t size);
+  // Copies count bytes from source at its position (0: all of source from its beginning).
+  int64_t CopyFrom(TStream& source, int64_t count);
+};
+
+// One contiguous growable block. Memory() may move whenever the size changes; SetSize keeps the
+// bytes that remain (new bytes are undefined). Growing beyond what can be allocated raises
+// EOutOfMemory and leaves the stream as it was.
+class TMemoryStream : public TStream {
+ public:
+  TMemoryStream() = default;
+  ~TMemoryStream() override;
+
+  int64_t Read(void* buffer, int64_t count) override;
+  int64_t Write(const void* buffer, int64_t count) override;
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  int64_t Size() override { return FSize; }
+  void SetSize(int64_t size) override;
+
+  void* Memory() const { return FMemory; }
+  void Clear();
+  // Replaces the content with all of source, read from its beginning whatever its position.
+  void LoadFromStream(TStream& source);
+  void LoadFromFile(const std::string& fileName);
+  // Writes all bytes into target at its position.
+  void SaveToStream(TStream& target);
+  // Creates or overwrites the file with all bytes.
+  void SaveToFile(const std::string& fileName);
+  // Takes over another stream's block; the other stream is left empty.
+  void TakeOver(TMemoryStream& other);
+
+ private:
+  void Reserve(int64_t capacity);
+
+  uint8_t* FMemory = nullptr;
+  int64_t FSize = 0;
+  int64_t FCapacity = 0;
+  int64_t FPosition = 0;
+};
+
+// File open modes: the low nibble is the access, the next one the sharing.
+constexpr uint16_t fmOpenRead = 0x0000;
+constexpr uint16_t fmOpenWrite = 0x0001;
+constexpr uint16_t fmOpenReadWrite = 0x0002;
+constexpr uint16_t fmShareDenyNone = 0x0040;
+constexpr uint16_t fmCreate = 0xFF00;
+
+// A file opened by name. Opening raises EFOpenError, creating EFCreateError, both with a message
+// that names the file and the system's reason.
+class TFileStream : public TStream {
+ public:
+  TFileStream(const std::string& fileName, uint16_t mode);
+  ~TFileStream() override;
+
+  int64_t Read(void* buffer, int64_t count) override;
+  int64_t Write(const void* buffer, int64_t count) override;
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  void SetSize(int64_t size) override;
+
+  const std::string& FileName() const { return FFileName; }
+  int Handle() const { return FHandle; }
+  // Flushes written bytes to the disk; raises EWriteError on failure.
+  void Flush();
+
+ private:
+  std::string FFileName;
+  int FHandle = -1;
+};
+
+// A list of text lines with nested update brackets.
+class TStrings : public TPersistent {
+ public:
+  virtual int Count() const = 0;
+  virtual AnsiString Get(int index) const = 0;
+  virtual int Add(const AnsiString& s) = 0;
+  virtual void Clear() = 0;
+
+  void BeginUpdate();
+  void EndUpdate();
+  int UpdateCount() const { return FUpdateCount; }
+  AnsiString operator[](int index) const { return Get(index); }
+
+ protected:
+  virtual void SetUpdateState(bool updating) { (void)updating; }
+
+ private:
+  int FUpdateCount = 0;
+};
+
+class TStringList : public TStrings {
+ public:
+  int Count() const override { return static_cast<int>(FItems.size()); }
+  AnsiString Get(int index) const override { return FItems.at(index); }
+  int Add(const AnsiString& s) override;
+  void Clear() override { FItems.clear(); }
+  const std::vector<AnsiString>& Items() const { return FItems; }
+
+ private:
+  std::vector<AnsiString> FItems;
+};

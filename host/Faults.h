@@ -1,0 +1,32 @@
+// Failures a test can arm in the platform layer: each counts down and then fails once.
+#pragma once
+
+#include <cstdint>
+
+struct THostFaults {
+  // The next n-th memory-stream growth fails with EOutOfMemory (0: never).
+  int FailStreamGrowth = 0;
+  // File writes fail (as on a full disk) after this many bytes have been written (-1: never).
+  int64_t FailFileWriteAfter = -1;
+  // File reads fail after this many bytes have been read (-1: never).
+  int64_t FailFileReadAfter = -1;
+  // The next n-th GlobalAlloc answers nullptr (0: never).
+  int FailGlobalAlloc = 0;
+  // The next n-th clipboard Open fails (0: never).
+  int FailClipboardOpen = 0;
+  // The next n-th clipboard write fails (0: never).
+  int FailClipboardWrite = 0;
+  // RegisterClipboardFormatA answers 0.
+  bool FailFormatRegistration = false;
+  // Renaming a file over another fails.
+  bool FailRename = false;
+
+  void Reset() { *this = THostFaults{}; }
+  // Counts a countdown down; true when this call is the one that fails.
+  static bool Trip(int& countdown) {
+    if (countdown <= 0) return false;
+    return --countdown == 0;
+  }
+};
+
+THostFaults& HostFaults();

@@ -1,0 +1,160 @@
+// Base objects of the platform layer: byte strings, geometry records, the exception
+// hierarchy, the root object with run-time class identity, and components with owners.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A length-counted string of 8-bit characters that may hold any byte value, 0 included.
+using AnsiString = std::string;
+
+struct TPoint {
+  int32_t X = 0;
+  int32_t Y = 0;
+  friend bool operator==(const TPoint&, const TPoint&) = default;
+};
+
+struct TSize {
+  int32_t cx = 0;
+  int32_t cy = 0;
+  friend bool operator==(const TSize&, const TSize&) = default;
+};
+
+// Left and top included, right and bottom excluded.
+struct TRect {
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Right = 0;
+  int32_t Bottom = 0;
+  int32_t Width() const { return Right - Left; }
+  int32_t Height() const { return Bottom - Top; }
+  friend bool operator==(const TRect&, const TRect&) = default;
+};
+
+inline TRect Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  return TRect{left, top, right, bottom};
+}
+
+// Upper-case hexadecimal digits of value, at least `digits` of them, with leading zeros.
+AnsiString IntToHex(uint64_t value, int digits);
+
+// The base exception with a message text.
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string message) : FMessage(std::move(message)) {}
+  const std::string& Message() const noexcept { return FMessage; }
+  const char* what() const noexcept override { return FMessage.c_str(); }
+
+ private:
+  std::string FMessage;
+};
+
+class EStreamError : public Exception { using Exception::Exception; };
+class EFOpenError : public EStreamError { using EStreamError::EStreamError; };
+class EFCreateError : public EStreamError { using EStreamError::EStreamError; };
+class EReadError : public EStreamError { using EStreamError::EStreamError; };
+class EWriteError : public EStreamError { using EStreamError::EStreamError; };
+class EOutOfMemory : public Exception { using Exception::Exception; };
+class EInvalidCast : public Exception { using Exception::Exception; };
+class EInvalidOperation : public Exception { using Exception::Exception; };
+class EArgumentError : public Exception { using Exception::Exception; };
+class EClipboardException : public Exception { using Exception::Exception; };
+
+class TObject;
+class TComponent;
+struct TPropInfo;
+
+// Run-time identity of a class: its name, its parent, how to make one (components only)
+// and the published properties it lists, in published order.
+struct TClassInfo {
+  const char* Name = "";
+  const TClassInfo* Parent = nullptr;
+  TComponent* (*Create)(TComponent* owner) = nullptr;
+  const std::vector<TPropInfo>* (*Properties)() = nullptr;
+
+  bool InheritsFrom(const TClassInfo* other) const {
+    for (const TClassInfo* c = this; c; c = c->Parent)
+      if (c == other) return true;
+    return false;
+  }
+};
+using TClass = const TClassInfo*;
+
+// Declares the static class record and the virtual accessor of a class.
+#define HOST_CLASS(Name)                                    \
+ public:                                                    \
+  static const TClassInfo& StaticClass();                   \
+  TClass ClassType() const override { return &StaticClass(); }
+
+// The root object.
+class TObject {
+ public:
+  TObject() = default;
+  TObject(const TObject&) = delete;
+  TObject& operator=(const TObject&) = delete;
+  virtual ~TObject() = default;
+
+  static const TClassInfo& StaticClass();
+  virtual TClass ClassType() const { return &StaticClass(); }
+  const char* ClassName() const { return ClassType()->Name; }
+  bool InheritsFrom(TClass c) const { return ClassType()->InheritsFrom(c); }
+};
+
+// Checked down-cast in the class library's manner: raises EInvalidCast ("Invalid class typecast").
+template <class T>
+T* As(TObject* object) {
+  if (object == nullptr) return nullptr;
+  if (!object->InheritsFrom(&T::StaticClass())) throw EInvalidCast("Invalid class typecast");
+  return static_cast<T*>(object);
+}
+
+// The streamable base: objects whose published properties a form file stores.
+class TPersistent : public TObject {
+  HOST_CLASS(TPersistent)
+ public:
+  // Copies the state of source; the base raises EInvalidCast for classes that cannot be assigned.
+  virtual void Assign(const TPersistent& source);
+};
+
+enum TComponentStateFlag : uint32_t {
+  csLoading = 1u << 0,
+  csReading = 1u << 1,
+  csDesigning = 1u << 4,
+  csDestroying = 1u << 3,
+};
+using TComponentState = uint32_t;
+
+// A component may have an owner, which destroys it with itself.
+class TComponent : public TPersistent {
+  HOST_CLASS(TComponent)
+ public:
+  explicit TComponent(TComponent* owner);
+  ~TComponent() override;
+
+  TComponent* Owner() const { return FOwner; }
+  const std::string& Name() const { return FName; }
+  void SetName(const std::string& name) { FName = name; }
+  TComponentState ComponentState() const { return FComponentState; }
+  // Design-time and loading flags are set by the designer and the form reader.
+  void SetDesigning(bool designing);
+  void SetComponentStateFlag(uint32_t flag, bool on);
+  int ComponentCount() const { return static_cast<int>(FComponents.size()); }
+  TComponent* Components(int index) const { return FComponents.at(index); }
+
+  // Called by the form reader after every stored property was set.
+  virtual void Loaded();
+
+ private:
+  void InsertComponent(TComponent* c);
+  void RemoveComponent(TComponent* c);
+
+  TComponent* FOwner = nullptr;
+  std::string FName;
+  TComponentState FComponentState = 0;
+  std::vector<TComponent*> FComponents;
+};
