@@ -1,0 +1,2 @@
+# Install rules and the package configuration that find_package(Quindle) reads.
+include(GNUInstallDirs)
