@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what the programs need, builds them, and runs the hex editor on a file (or, with no
+# display, the viewer, which prints the control's screen as text).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/deps.sh" g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev \
+  qt6-base-dev libgl-dev fonts-dejavu-core
+cmake -S "$root" -B "$root/build/app" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUINDLE_BUILD_QT=ON \
+  -DQUINDLE_BUILD_TESTS=OFF >/dev/null
+cmake --build "$root/build/app" -j "$(nproc)" >/dev/null
+file=${1:-"$root/README.md"}
+[ $# -gt 0 ] && shift
+edit=$(find "$root/build/app" -name quindle-edit -type f -perm -u+x | head -n 1)
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -n "$edit" ]; then
+  exec "$edit" "$file" "$@"
+fi
+exec "$(find "$root/build/app" -name quindle-view -type f -perm -u+x | head -n 1)" "$file" "$@"

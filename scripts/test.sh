@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what the build needs, then builds and runs every test: the regular build (with the Qt
+# backend and its end-to-end tests), the search tests again with the vector paths disabled, and the
+# address and undefined-behaviour sanitizer build.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+
+"$root/scripts/deps.sh" g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev \
+  qt6-base-dev qt6-tools-dev qt6-tools-dev-tools libgl-dev \
+  xvfb xauth xdotool xclip fonts-dejavu-core
+
+run_suite() {  # build-dir, extra cmake flags...
+  local dir=$1; shift
+  cmake -S "$root" -B "$dir" -G Ninja -DQUINDLE_BUILD_QT=ON "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+failed=0
+run_suite "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ctest --test-dir "$root/build/release" -j "$jobs" --output-on-failure --timeout 600 || failed=1
+
+echo "== search tests with the vector paths disabled"
+QUINDLE_SEARCH_PLAIN=1 ctest --test-dir "$root/build/release" -j "$jobs" --output-on-failure -R 'Search|search' || failed=1
+
+echo "== sanitizer build"
+run_suite "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DQUINDLE_SANITIZE=ON
+ctest --test-dir "$root/build/sanitize" -j "$jobs" --output-on-failure --timeout 900 || failed=1
+
+exit $failed
