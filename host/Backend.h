@@ -25,6 +25,12 @@ struct TFontSpec {
 };
 TFontSpec FontSpecOf(const TFont& font);
 
+// The client size of a window of the given outer size and styles: a border (WS_BORDER) takes
+// 1 pixel on each side, a client edge (WS_EX_CLIENTEDGE) 2, and each scroll bar of the style
+// 16 pixels, whether the bar is needed or only shown disabled. Never negative.
+constexpr int ScrollBarSize = 16;
+TSize ClientSizeForStyle(int width, int height, uint32_t style, uint32_t exStyle);
+
 // What the backend made of a font request.
 struct TFontInfo {
   std::string FaceName;  // the font actually used
@@ -103,6 +109,10 @@ class THostBackend {
   virtual bool ButtonDown(int vkButton) = 0;  // VK_LBUTTON, VK_RBUTTON, VK_MBUTTON
   virtual void Sleep(uint32_t milliseconds) = 0;
   virtual uint32_t TickCount() = 0;
+  // Delivered input tells the backend what the pointer and the buttons did, for backends whose
+  // pointer and buttons are not live (the headless one); live backends ignore it.
+  virtual void NotePointer(TPoint screen) { (void)screen; }
+  virtual void NoteButton(int vkButton, bool down) { (void)vkButton, (void)down; }
 
   // The clipboard store, shared with other programs where the backend has any. A format is
   // named by its identifier and, for registered formats, by its name. CF_UNICODETEXT is

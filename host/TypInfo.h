@@ -21,6 +21,7 @@ enum class TPropKind : uint8_t {
   Set,      // EnumNames gives the element names, bit i for element i
   Class,    // a sub-object whose own published properties are stored nested
   Event,    // never stored
+  String,   // text, stored quoted
 };
 
 struct TPropInfo {
@@ -34,6 +35,11 @@ struct TPropInfo {
   std::function<void(TPersistent&, int64_t)> Set;         // ordinal kinds: the property's writer
   std::function<TPersistent*(TPersistent&)> GetObject;    // Class kind
   const TClassInfo* ObjectClass = nullptr;                // Class kind: the sub-object's class
+  std::function<std::string(TPersistent&)> GetString;     // String kind
+  std::function<void(TPersistent&, const std::string&)> SetString;  // String kind: the writer
+  bool HasStringDefault = false;                          // String kind: stored only when different
+  std::string StringDefault;
+  bool Stored = true;  // false: a view of another property, never written
 };
 
 // The published properties of an object's class, in published order (empty when none).

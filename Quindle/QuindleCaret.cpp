@@ -1,0 +1,128 @@
+// Caret positioning: moves by a number of digits and to a digit position, the view following the
+// caret, the Offset and TopRow properties, and the ten bookmarks.
+#include "Quindle/Quindle.h"
+
+#include <cstdint>
+
+namespace {
+
+// A caret target clamped to the digits of the data: below 1 gives 1, otherwise past the last
+// digit gives the last digit. Worked out in 64 bits so that no delta overflows.
+int32_t ClampTarget(int64_t target, int32_t dataSize) {
+  const int64_t lastDigit = 2 * static_cast<int64_t>(dataSize);
+  if (target < 1) return 1;
+  if (target > lastDigit) return static_cast<int32_t>(lastDigit);
+  return static_cast<int32_t>(target);
+}
+
+constexpr uint16_t DigitZero = 48;
+
+}  // namespace
+
+void TCustomQuindle::MoveCaret(int32_t delta, bool force) {
+  const int32_t oldTop = FTopRow;
+  const int32_t current = GetDLen();
+  const int32_t target = ClampTarget(static_cast<int64_t>(current) + delta, GetDataSize());
+  if (target == current && !force) return;
+
+  int32_t row = 0;
+  int32_t col = 0;
+  bool high = false;
+  DLenToPos(row, col, high, target);
+
+  DrawCurItemHighlight(false);
+  DrawCurItem(false);
+  FCaretRow = row;
+  FCaretCol = col;
+  FCaretHigh = high;
+
+  // The view moves no further than it must to show the caret row.
+  const int32_t distance = row - oldTop;
+  if (distance < 0)
+    FTopRow = row;
+  else if (distance >= FVisibleRows)
+    FTopRow = row - FVisibleRows + 1;
+
+  DrawCurItem(true);
+  DrawCurItemHighlight(true);
+  if (FTopRow != oldTop) DrawAllRow();
+  UpdateScrollPos(skVertical, FTopRow);
+  DoOnCaretMove();
+}
+
+void TCustomQuindle::MoveCaretTo(int32_t dlen, bool force) {
+  if (dlen < 1) dlen = 1;
+  const int64_t lastDigit = 2 * static_cast<int64_t>(GetDataSize());
+  if (dlen > lastDigit) dlen = static_cast<int32_t>(lastDigit);
+  MoveCaret(dlen - GetDLen(), force);
+}
+
+int32_t TCustomQuindle::GetOffsetByMove(int32_t delta) const {
+  int32_t row = 0;
+  int32_t col = 0;
+  bool high = false;
+  DLenToPos(row, col, high, ClampTarget(static_cast<int64_t>(GetDLen()) + delta, GetDataSize()));
+  return GetOffset(row, col);
+}
+
+int32_t TCustomQuindle::GetOffsetByMoveTo(int32_t dlen) const {
+  int32_t row = 0;
+  int32_t col = 0;
+  bool high = false;
+  DLenToPos(row, col, high, ClampTarget(dlen, GetDataSize()));
+  return GetOffset(row, col);
+}
+
+void TCustomQuindle::RestrictCaret() {
+  const int32_t last = GetDataSize() - 1;
+  if (GetOffset() <= last) return;
+  bool high = false;  // the caret keeps its own digit side
+  DLenToPos(FCaretRow, FCaretCol, high, OffsetToDLen(last));
+}
+
+bool TCustomQuindle::CheckCaretInWindow() const {
+  return FTopRow <= FCaretRow && FCaretRow <= FTopRow + FVisibleRows - 1;
+}
+
+void TCustomQuindle::SetOffset(int32_t offset) {
+  if (offset < 0 || offset > GetDataSize() - 1) return;
+  MoveCaretTo(OffsetToDLen(offset), false);
+}
+
+void TCustomQuindle::SetTopRow(int32_t row) {
+  if (row == FTopRow || row < 0 || row >= FRowCount) return;
+  FTopRow = row;
+  DrawAllRow();
+}
+
+void TCustomQuindle::SetBookmark(int32_t index) {
+  if (index < 0 || index > 9) return;
+  DoCtrlKNumKey(static_cast<uint16_t>(DigitZero + index));
+}
+
+void TCustomQuindle::GotoBookmark(int32_t index) {
+  if (index < 0 || index > 9) return;
+  DoCtrlQNumKey(static_cast<uint16_t>(DigitZero + index));
+}
+
+bool TCustomQuindle::BookmarkExists(int32_t index) const {
+  if (index < 0 || index > 9) return false;
+  return FBookmarks[index].Assigned;
+}
+
+void TCustomQuindle::DoCtrlKNumKey(uint16_t code) {
+  if (code < DigitZero || code > DigitZero + 9) return;
+  TQuindleBookmark& mark = FBookmarks[code - DigitZero];
+  mark.Assigned = true;
+  mark.DLen = GetDLen();
+  mark.InHexArea = FInHexArea;
+}
+
+void TCustomQuindle::DoCtrlQNumKey(uint16_t code) {
+  if (code < DigitZero || code > DigitZero + 9) return;
+  const TQuindleBookmark& mark = FBookmarks[code - DigitZero];
+  if (!mark.Assigned) return;
+  // The area first, so that the move draws the caret in the area it returns to.
+  FInHexArea = mark.InHexArea;
+  MoveCaretTo(mark.DLen, false);
+}

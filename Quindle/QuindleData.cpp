@@ -1,0 +1,316 @@
+// The data buffer: loading and saving, resizing, inserting, deleting, overwriting and replacing
+// byte ranges, and the selected bytes.
+#include "Quindle/Quindle.h"
+
+#include "host/FileReplace.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+
+namespace {
+
+constexpr int64_t MaxDataSize = std::numeric_limits<int32_t>::max();
+
+// A read-only stream over a caller's memory block, so that every load takes one path.
+class TBufferReadStream : public TStream {
+ public:
+  TBufferReadStream(const void* buffer, int64_t size) : FBuffer(static_cast<const uint8_t*>(buffer)), FSize(size) {}
+
+  int64_t Read(void* buffer, int64_t count) override {
+    const int64_t n = std::max<int64_t>(0, std::min(count, FSize - FPosition));
+    if (n > 0) std::memcpy(buffer, FBuffer + FPosition, static_cast<size_t>(n));
+    FPosition += n;
+    return n;
+  }
+  int64_t Write(const void*, int64_t) override { return 0; }
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+    const int64_t base = origin == soBeginning ? 0 : origin == soCurrent ? FPosition : FSize;
+    FPosition = std::clamp<int64_t>(base + offset, 0, FSize);
+    return FPosition;
+  }
+  int64_t Size() override { return FSize; }
+
+ private:
+  const uint8_t* FBuffer;
+  int64_t FSize;
+  int64_t FPosition = 0;
+};
+
+[[noreturn]] void RaiseArgument(const std::string& message) { throw EArgumentError(message); }
+
+void RequireSource(const char* operation, const void* source, int64_t count) {
+  if (source == nullptr && count > 0)
+    RaiseArgument(std::string(operation) + ": source must not be null when the count is positive");
+}
+
+// A size the data can hold; beyond the largest 32-bit size the offsets would overflow.
+void RequireDataSize(int64_t size) {
+  if (size > MaxDataSize)
+    throw EOutOfMemory("The data cannot grow to " + std::to_string(size) + " bytes: at most " +
+                       std::to_string(MaxDataSize) + " bytes fit");
+}
+
+// The source to copy from. One that lies inside the data block is copied into holder first,
+// since the block moves or shifts under it while the data changes size.
+const uint8_t* StableSource(const void* source, int32_t count, const void* block, int64_t blockSize,
+                            AnsiString& holder) {
+  const auto* bytes = static_cast<const uint8_t*>(source);
+  const auto* first = static_cast<const uint8_t*>(block);
+  if (count <= 0 || first == nullptr) return bytes;
+  const bool inside = std::less_equal<const uint8_t*>()(first, bytes) && std::less<const uint8_t*>()(bytes, first + blockSize);
+  if (!inside) return bytes;
+  holder.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
+  return reinterpret_cast<const uint8_t*>(holder.data());
+}
+
+int32_t LastOfRange(int32_t first, int64_t count) {
+  return static_cast<int32_t>(std::min<int64_t>(first + count - 1, MaxDataSize));
+}
+
+}  // namespace
+
+// ---- loading and saving --------------------------------------------------------------------
+
+void TCustomQuindle::LoadFromFile(const std::string& fileName) {
+  TFileStream file(fileName, fmOpenRead | fmShareDenyNone);
+  LoadFromStream(file);
+}
+
+// The content is read into a stream of its own and taken over only when the whole read
+// succeeded: a failed load leaves the data, the caret, the selection and the history alone.
+void TCustomQuindle::LoadFromStream(TStream& stream) {
+  const int64_t size = stream.Size();
+  if (size > MaxDataSize)
+    throw EReadError("Cannot load " + std::to_string(size) + " bytes: at most " + std::to_string(MaxDataSize) +
+                     " bytes fit");
+  TMemoryStream loaded;
+  loaded.LoadFromStream(stream);
+  if (loaded.Size() > MaxDataSize)
+    throw EReadError("Cannot load " + std::to_string(loaded.Size()) + " bytes: at most " +
+                     std::to_string(MaxDataSize) + " bytes fit");
+  if (loaded.Size() == 0) {  // an empty source loads as one byte 0x00
+    loaded.SetSize(1);
+    *static_cast<uint8_t*>(loaded.Memory()) = 0;
+  }
+  // New content starts a new history: the old records would apply to bytes that are gone.
+  FActsMgr->SetUndoLimit(FActsMgr->UndoLimit());
+  FData->TakeOver(loaded);
+  DataLoaded();
+}
+
+void TCustomQuindle::LoadFromBuffer(const void* buffer, int32_t count) {
+  if (count < 0) RaiseArgument("LoadFromBuffer: count must not be negative (" + std::to_string(count) + ")");
+  RequireSource("LoadFromBuffer", buffer, count);
+  TBufferReadStream source(buffer, count);
+  LoadFromStream(source);
+}
+
+void TCustomQuindle::SaveToFile(const std::string& fileName) {
+  ReplaceFileContent(fileName, FData->Memory(), static_cast<size_t>(FData->Size()));
+}
+
+void TCustomQuindle::SaveToStream(TStream& stream) { FData->SaveToStream(stream); }
+
+int32_t TCustomQuindle::SaveToBuffer(void* buffer, int32_t count) {
+  const int32_t n = std::max(0, std::min(count, GetDataSize()));
+  if (buffer == nullptr && n > 0) RaiseArgument("SaveToBuffer: buffer must not be null when the count is positive");
+  FData->SetPosition(0);
+  if (n == 0) return 0;
+  return static_cast<int32_t>(FData->Read(buffer, n));
+}
+
+void TCustomQuindle::DataLoaded() {
+  FRowCount = GetRowCount(GetDataSize());
+  FCaretRow = 0;
+  FCaretCol = 0;
+  FTopRow = 0;
+  FLeftCol = 0;
+  FInHexArea = true;
+  FCaretHigh = true;
+  RestrictSelection();
+  UpdateVertScrollBar();
+  UpdateHorzScrollBar();
+  DoResize();
+  DoPaint();
+}
+
+// ---- changing the bytes ----------------------------------------------------------------------
+//
+// Every operation sets FModified as soon as the bytes have changed, before anything that calls
+// out (drawing, scroll bars, handlers): Undo and Redo read it to learn whether a failing record
+// reached the data. Growing happens before a change is recorded, so a failure to grow leaves
+// no record behind.
+
+void TCustomQuindle::SetDataSize(int32_t size) {
+  if (size < 0) RaiseArgument("DataSize must not be negative (" + std::to_string(size) + ")");
+  const int32_t oldSize = GetDataSize();
+  if (size == oldSize) return;
+  FData->SetSize(size);
+  if (size > oldSize) std::memset(static_cast<uint8_t*>(FData->Memory()) + oldSize, 0, size - oldSize);
+  FModified = true;
+  FRowCount = GetRowCount(size);
+  if (size < oldSize) {
+    RestrictCaret();
+    RestrictSelection();
+  }
+  if (FRowCount - FVisibleRows < FTopRow) FTopRow = FRowCount - FVisibleRows;
+  if (FTopRow < 0) FTopRow = 0;
+  UpdateVertScrollBar();
+  DoResize();
+  DoPaint();
+  DoOnChange();
+}
+
+void TCustomQuindle::InsertData(int32_t offset, const void* source, int32_t count, bool record) {
+  RequireSource("InsertData", source, count);
+  const int32_t oldSize = GetDataSize();
+  if (offset < 0 || offset > oldSize || count <= 0) return;
+  RequireDataSize(static_cast<int64_t>(oldSize) + count);
+  AnsiString holder;
+  const uint8_t* bytes = StableSource(source, count, FData->Memory(), oldSize, holder);
+
+  FData->SetSize(static_cast<int64_t>(oldSize) + count);
+  if (record) CreateUndoForInsert(offset, count);
+  auto* block = static_cast<uint8_t*>(FData->Memory());
+  std::memmove(block + offset + count, block + offset, oldSize - offset);
+  std::memcpy(block + offset, bytes, count);
+  FModified = true;
+  if (record) CreateRedoForInsert(offset, count);
+
+  FRowCount = GetRowCount(GetDataSize());
+  UpdateVertScrollBar();
+  DoPaint();
+  DoOnChange();
+}
+
+void TCustomQuindle::DeleteData(int32_t offset, int32_t count, bool record) {
+  const int32_t size = GetDataSize();
+  if (static_cast<int64_t>(count) > static_cast<int64_t>(size) - offset) count = size - offset;
+  if (offset < 0 || count <= 0) return;
+  if (count >= size) throw EQuindle("Cannot delete whole buffer");
+  if (record) {
+    CreateUndoForDelete(offset, count);
+    CreateRedoForDelete(offset, count);
+  }
+
+  auto* block = static_cast<uint8_t*>(FData->Memory());
+  std::memmove(block + offset, block + offset + count, size - offset - count);
+  FData->SetSize(size - count);
+  FModified = true;
+
+  FRowCount = GetRowCount(GetDataSize());
+  RestrictCaret();
+  RestrictSelection();
+  UpdateVertScrollBar();
+  DoPaint();
+  DoOnChange();
+}
+
+void TCustomQuindle::DeleteSelection(bool record) {
+  if (!FSelected) return;
+  const int32_t start = GetSelStart();
+  DeleteData(FSelStart, GetSelLength(), record);
+  CancelSelection(true);
+  SetOffset(start);
+}
+
+// Overwriting never moves the block, and an overlapping move gives the right bytes for a source
+// inside the data.
+void TCustomQuindle::ModifyData(int32_t offset, const void* source, int32_t count, bool record) {
+  RequireSource("ModifyData", source, count);
+  const int32_t size = GetDataSize();
+  if (static_cast<int64_t>(count) > static_cast<int64_t>(size) - offset) count = size - offset;
+  if (offset < 0 || count < 1) return;
+  if (record) CreateUndoForModify(offset, count, count);
+  std::memmove(static_cast<uint8_t*>(FData->Memory()) + offset, source, count);
+  FModified = true;
+  if (record) CreateRedoForModify(offset, count, count);
+  DoPaint();
+  DoOnChange();
+}
+
+void TCustomQuindle::ModifyData(int32_t offset, int32_t oldCount, const void* source, int32_t newCount, bool record) {
+  if (newCount < 0) RaiseArgument("ModifyData: newCount must not be negative (" + std::to_string(newCount) + ")");
+  RequireSource("ModifyData", source, newCount);
+  const int32_t size = GetDataSize();
+  if (static_cast<int64_t>(oldCount) > static_cast<int64_t>(size) - offset) oldCount = size - offset;
+  if (offset < 0 || oldCount < 0) return;
+  const int64_t newSize = static_cast<int64_t>(size) - oldCount + newCount;
+  if (newSize <= 0) throw EQuindle("Cannot delete whole buffer");
+  RequireDataSize(newSize);
+  AnsiString holder;
+  const uint8_t* bytes = StableSource(source, newCount, FData->Memory(), size, holder);
+  const int32_t tail = size - offset - oldCount;
+
+  if (oldCount < newCount) {
+    FData->SetSize(newSize);
+    if (record) {
+      try {
+        CreateUndoForModify(offset, oldCount, newCount);
+      } catch (...) {
+        FData->SetSize(size);
+        throw;
+      }
+    }
+    auto* block = static_cast<uint8_t*>(FData->Memory());
+    std::memmove(block + offset + newCount, block + offset + oldCount, tail);
+  } else {
+    if (record) CreateUndoForModify(offset, oldCount, newCount);
+    auto* block = static_cast<uint8_t*>(FData->Memory());
+    if (tail > 0) std::memmove(block + offset + newCount, block + offset + oldCount, tail);
+    if (oldCount != newCount) FData->SetSize(newSize);
+  }
+  if (newCount > 0) std::memcpy(static_cast<uint8_t*>(FData->Memory()) + offset, bytes, newCount);
+  FModified = true;
+  if (record) CreateRedoForModify(offset, oldCount, newCount);
+
+  FRowCount = GetRowCount(GetDataSize());
+  RestrictCaret();
+  RestrictSelection();
+  UpdateVertScrollBar();
+  DoPaint();
+  DoOnChange();
+}
+
+// ---- the selected bytes ----------------------------------------------------------------------
+
+AnsiString TCustomQuindle::GetSelData() {
+  AnsiString bytes;
+  if (FSelected) GetStrAtPos(FSelStart, GetSelLength(), bytes);
+  return bytes;
+}
+
+// With a selection the new bytes replace it (the data may grow or shrink) and become the
+// selection; without one they overwrite the data from the caret on, within its size. The
+// replacement raises "Cannot delete whole buffer" before recording anything when empty bytes
+// would replace the whole data.
+void TCustomQuindle::SetSelData(const AnsiString& data) {
+  const auto newCount = static_cast<int32_t>(data.size());
+  if (FSelected) {
+    const int32_t start = FSelStart;
+    ModifyData(start, GetSelLength(), data.data(), newCount, true);
+    if (newCount > 0)
+      SetSelection(start, LastOfRange(start, newCount), true);
+    else
+      CancelSelection(true);
+    MoveCaretTo(OffsetToDLen(start), false);
+    return;
+  }
+  if (newCount == 0) return;
+  const int32_t start = GetOffset();
+  ModifyData(start, data.data(), std::min(newCount, GetDataSize() - start), true);
+  SetSelection(start, LastOfRange(start, newCount), true);
+}
+
+bool TCustomQuindle::GetStrAtPos(int32_t offset, int32_t count, AnsiString& s) {
+  if (count <= 0) {
+    s.clear();
+    return true;
+  }
+  s.assign(static_cast<const char*>(FData->Memory()) + offset, static_cast<size_t>(count));
+  return true;
+}

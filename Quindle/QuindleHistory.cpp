@@ -1,0 +1,237 @@
+// The undo and redo history: the manager's two rings of records, the control's record makers,
+// Undo and Redo, and the data operations through which records are applied without recording.
+#include "Quindle/Quindle.h"
+
+#include <utility>
+
+namespace {
+
+// Lays a circular doubly linked list over the slots, all of them empty.
+void LinkRing(TQuindleActs& ring) {
+  const size_t n = ring.size();
+  for (size_t i = 0; i < n; ++i) {
+    ring[i].Next = &ring[(i + 1) % n];
+    ring[i].Prev = &ring[(i + n - 1) % n];
+    ring[i].Valid = false;
+  }
+}
+
+}  // namespace
+
+// ---- the manager ---------------------------------------------------------------------------
+
+TQuindleActsMgr::TQuindleActsMgr(int32_t undoLimit) { SetUndoLimit(undoLimit); }
+
+TQuindleActsMgr::~TQuindleActsMgr() = default;
+
+void TQuindleActsMgr::SetUndoLimit(int32_t limit) {
+  if (limit < 0) throw EArgumentError("Undo limit must not be negative (" + std::to_string(limit) + ")");
+  // Both rings are built before either replaces the old one, so a failed allocation keeps the
+  // history as it was. The slots never move afterwards: the heads and tails point into them.
+  TQuindleActs undoActs(static_cast<size_t>(limit) + 1);
+  TQuindleActs redoActs(static_cast<size_t>(limit) + 1);
+  LinkRing(undoActs);
+  LinkRing(redoActs);
+  FUndoActs = std::move(undoActs);
+  FRedoActs = std::move(redoActs);
+  FUndoLimit = limit;
+  FUndoHead = FUndoTail = &FUndoActs[0];
+  FRedoHead = FRedoTail = &FRedoActs[0];
+}
+
+void TQuindleActsMgr::InitAct(TQuindleAct& act) {
+  act.Valid = true;
+  act.Data.clear();
+  act.Offset = 0;
+  act.Count = 0;
+  act.CaretDLen = 0;
+}
+
+TQuindleAct* TQuindleActsMgr::AddUndoItem() {
+  InitAct(*FUndoHead);
+  TQuindleAct* const item = FUndoHead;
+  if (FUndoHead->Next == FUndoTail) FUndoTail = FUndoTail->Next;  // full: drop the oldest
+  FUndoHead = FUndoHead->Next;
+  FUndoHead->Valid = false;
+  return item;
+}
+
+TQuindleAct* TQuindleActsMgr::AddRedoItem() {
+  InitAct(*FRedoHead);
+  TQuindleAct* const item = FRedoHead;
+  if (FRedoHead->Next == FRedoTail) FRedoTail = FRedoTail->Next;
+  FRedoHead = FRedoHead->Next;
+  // Cuts off every older redo record that lay beyond the new one.
+  FRedoHead->Valid = false;
+  return item;
+}
+
+TQuindleAct* TQuindleActsMgr::Undo() {
+  if (!CanUndo()) return nullptr;
+  FUndoHead = FUndoHead->Prev;
+  FRedoHead = FRedoHead->Prev;
+  return FUndoHead;
+}
+
+TQuindleAct* TQuindleActsMgr::Redo() {
+  if (!CanRedo()) return nullptr;
+  TQuindleAct* const item = FRedoHead;
+  FRedoHead = FRedoHead->Next;
+  FUndoHead = FUndoHead->Next;
+  return item;
+}
+
+bool TQuindleActsMgr::CanUndo() const { return FUndoHead != FUndoTail; }
+
+bool TQuindleActsMgr::CanRedo() const { return FRedoHead->Valid; }
+
+// ---- the control's history -----------------------------------------------------------------
+
+int32_t TCustomQuindle::GetUndoLimit() const { return FActsMgr->UndoLimit(); }
+
+void TCustomQuindle::SetUndoLimit(int32_t limit) {
+  if (limit < 0) limit = 0;
+  if (limit > 100) limit = 100;
+  if (limit != FActsMgr->UndoLimit()) FActsMgr->SetUndoLimit(limit);
+}
+
+bool TCustomQuindle::CanUndo() const { return FActsMgr->CanUndo(); }
+
+bool TCustomQuindle::CanRedo() const { return FActsMgr->CanRedo(); }
+
+// Applying a record may be refused ("Cannot delete whole buffer") or fail to grow the data; the
+// history then steps back, so that it stays in step with the data. FModified, cleared for the
+// application and set by every data operation as soon as it has changed a byte, tells a failure
+// before the change from one raised afterwards (by a handler of OnChange), which keeps the step.
+bool TCustomQuindle::Undo() {
+  if (!FActsMgr->CanUndo()) return false;
+  TQuindleAct* const act = FActsMgr->Undo();
+  const bool wasModified = FModified;
+  FModified = false;
+  try {
+    switch (act->ActType) {
+      case atModify: InternalModifyData(act->Offset, act->Count, act->Data); break;
+      case atInsert: InternalDeleteData(act->Offset, act->Count); break;
+      case atDelete: InternalInsertData(act->Offset, act->Data); break;
+      default: FModified = wasModified; return true;
+    }
+  } catch (...) {
+    if (!FModified) {
+      FActsMgr->FUndoHead = FActsMgr->FUndoHead->Next;
+      FActsMgr->FRedoHead = FActsMgr->FRedoHead->Next;
+    }
+    FModified = FModified || wasModified;
+    throw;
+  }
+  FModified = FModified || wasModified;
+  MoveCaretTo(act->CaretDLen, false);
+  return true;
+}
+
+bool TCustomQuindle::Redo() {
+  if (!FActsMgr->CanRedo()) return false;
+  TQuindleAct* const act = FActsMgr->Redo();
+  const bool wasModified = FModified;
+  FModified = false;
+  try {
+    switch (act->ActType) {
+      case atModify: InternalModifyData(act->Offset, act->Count, act->Data); break;
+      case atInsert: InternalInsertData(act->Offset, act->Data); break;
+      case atDelete: InternalDeleteData(act->Offset, act->Count); break;
+      default: FModified = wasModified; return true;
+    }
+  } catch (...) {
+    if (!FModified) {
+      FActsMgr->FUndoHead = FActsMgr->FUndoHead->Prev;
+      FActsMgr->FRedoHead = FActsMgr->FRedoHead->Prev;
+    }
+    FModified = FModified || wasModified;
+    throw;
+  }
+  FModified = FModified || wasModified;
+  MoveCaretTo(act->CaretDLen, false);
+  return true;
+}
+
+// Each record maker copies its bytes before it takes a slot: a copy that fails for lack of
+// memory then leaves the history untouched.
+
+bool TCustomQuindle::CreateUndoForModify(int32_t offset, int32_t oldCount, int32_t newCount) {
+  AnsiString oldBytes;
+  GetStrAtPos(offset, oldCount, oldBytes);
+  TQuindleAct* const act = FActsMgr->AddUndoItem();
+  act->ActType = atModify;
+  act->Data = std::move(oldBytes);
+  act->Offset = offset;
+  act->Count = newCount;
+  act->CaretDLen = GetDLen();
+  return true;
+}
+
+bool TCustomQuindle::CreateRedoForModify(int32_t offset, int32_t oldCount, int32_t newCount) {
+  AnsiString newBytes;
+  GetStrAtPos(offset, newCount, newBytes);
+  TQuindleAct* const act = FActsMgr->AddRedoItem();
+  act->ActType = atModify;
+  act->Data = std::move(newBytes);
+  act->Offset = offset;
+  act->Count = oldCount;
+  act->CaretDLen = GetDLen();
+  return true;
+}
+
+bool TCustomQuindle::CreateUndoForInsert(int32_t offset, int32_t count) {
+  TQuindleAct* const act = FActsMgr->AddUndoItem();
+  act->ActType = atInsert;
+  act->Offset = offset;
+  act->Count = count;
+  act->CaretDLen = GetDLen();
+  return true;
+}
+
+bool TCustomQuindle::CreateRedoForInsert(int32_t offset, int32_t count) {
+  AnsiString inserted;
+  GetStrAtPos(offset, count, inserted);
+  TQuindleAct* const act = FActsMgr->AddRedoItem();
+  act->ActType = atInsert;
+  act->Data = std::move(inserted);
+  act->Offset = offset;
+  act->Count = count;
+  act->CaretDLen = GetDLen();
+  return true;
+}
+
+bool TCustomQuindle::CreateUndoForDelete(int32_t offset, int32_t count) {
+  AnsiString doomed;
+  GetStrAtPos(offset, count, doomed);
+  TQuindleAct* const act = FActsMgr->AddUndoItem();
+  act->ActType = atDelete;
+  act->Data = std::move(doomed);
+  act->Offset = offset;
+  act->Count = count;
+  act->CaretDLen = GetDLen();
+  return true;
+}
+
+bool TCustomQuindle::CreateRedoForDelete(int32_t offset, int32_t count) {
+  TQuindleAct* const act = FActsMgr->AddRedoItem();
+  act->ActType = atDelete;
+  act->Offset = offset;
+  act->Count = count;
+  act->CaretDLen = GetDLen();
+  return true;
+}
+
+void TCustomQuindle::InternalInsertData(int32_t offset, const AnsiString& data) {
+  InsertData(offset, data.data(), static_cast<int32_t>(data.size()), false);
+}
+
+void TCustomQuindle::InternalDeleteData(int32_t offset, int32_t count) { DeleteData(offset, count, false); }
+
+void TCustomQuindle::InternalModifyData(int32_t offset, const AnsiString& data) {
+  ModifyData(offset, data.data(), static_cast<int32_t>(data.size()), false);
+}
+
+void TCustomQuindle::InternalModifyData(int32_t offset, int32_t count, const AnsiString& data) {
+  ModifyData(offset, count, data.data(), static_cast<int32_t>(data.size()), false);
+}

@@ -1,0 +1,391 @@
+// Keyboard commands of the control: the key-down tables, the Ctrl+K / Ctrl+Q prefix machine on
+// the character stream, and every navigation handler with its arithmetic.
+#include "Quindle/Quindle.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr char kCtrlK = 11;
+constexpr char kCtrlQ = 17;
+
+bool HasOption(TQuindleOptions options, TQuindleOption option) { return (options & OptionBit(option)) != 0; }
+
+// One step of the caret with or without Shift. The selection is adjusted before the caret moves,
+// so OnSelectionChange fires before OnCaretMove.
+void StepCaret(TCustomQuindle& q, int32_t delta, bool extend, bool towardsStart) {
+  if (extend) {
+    const int32_t oldOffset = q.GetOffset();
+    const int32_t newOffset = q.GetOffsetByMove(delta);
+    if (towardsStart)
+      q.AdjustSelectionA(oldOffset, newOffset);
+    else
+      q.AdjustSelectionB(oldOffset, newOffset);
+  } else {
+    q.CancelSelByUser(true);
+  }
+  q.MoveCaret(delta, false);
+  if (extend) q.DrawAllRow();
+}
+
+// A window with no whole row pages and scrolls as one of a single row, so that the arithmetic
+// below never sends the caret or the view outside the data.
+int32_t PageRows(int32_t visibleRows) { return std::max(visibleRows, 1); }
+
+// Rows a page key moves: one row of the old view stays visible, and a one-row window still moves.
+int32_t PageStep(int32_t visibleRows) { return std::max(PageRows(visibleRows) - 1, 1); }
+
+}  // namespace
+
+// ---- class-library overrides ---------------------------------------------------------------
+
+void TCustomQuindle::KeyDown(WORD& key, TShiftState shift) {
+  TCustomControl::KeyDown(key, shift);
+  if (key == 0) return;  // the host's OnKeyDown took the key
+  if (IsEmpty()) return;
+  const bool extend = (shift & ssShift) != 0;
+  const TShiftState modifiers = shift & ~static_cast<TShiftState>(ssShift);
+
+  if (modifiers == 0) {
+    switch (key) {
+      case VK_TAB: DoTabKey(); break;
+      case VK_PRIOR: DoPageUpKey(extend); break;
+      case VK_NEXT: DoPageDownKey(extend); break;
+      case VK_END: DoEndKey(extend); break;
+      case VK_HOME: DoHomeKey(extend); break;
+      case VK_LEFT: DoLeftKey(extend); break;
+      case VK_UP: DoUpKey(extend); break;
+      case VK_RIGHT: DoRightKey(extend); break;
+      case VK_DOWN: DoDownKey(extend); break;
+      default: break;
+    }
+    return;
+  }
+  if (modifiers != ssCtrl) return;
+
+  if (key >= '0' && key <= '9') {
+    if (extend)
+      DoCtrlKKey(key);
+    else
+      DoCtrlQKey(key);
+    return;
+  }
+  switch (key) {
+    case VK_PRIOR:
+    case VK_HOME: DoCtrlPageUpKey(extend); break;
+    case VK_NEXT:
+    case VK_END: DoCtrlPageDownKey(extend); break;
+    case VK_LEFT: DoCtrlLeftKey(); break;
+    case VK_UP: DoCtrlUpKey(true); break;
+    case VK_RIGHT: DoCtrlRightKey(); break;
+    case VK_DOWN: DoCtrlDownKey(true); break;
+    case 'A': SelectAll(); break;
+    case 'C': CopyToClipboard(); break;
+    case 'J': DoCtrlJKey(); break;
+    case 'V': PasteFromClipboard(); break;
+    case 'X': CutToClipboard(); break;
+    case 'Y': Redo(); break;
+    case 'Z': Undo(); break;
+    default: break;
+  }
+}
+
+void TCustomQuindle::KeyUp(WORD& key, TShiftState shift) { TCustomControl::KeyUp(key, shift); }
+
+void TCustomQuindle::KeyPress(char& key) {
+  TCustomControl::KeyPress(key);
+  if (key == 0) return;  // the host's OnKeyPress took the character
+  if (IsEmpty()) return;
+  if (key == kCtrlK) {
+    FCtrlKPending = true;
+    return;
+  }
+  if (key == kCtrlQ) {
+    FCtrlQPending = true;
+    return;
+  }
+  // The character after a prefix is always consumed, command or not.
+  const uint16_t code = static_cast<uint8_t>(key);
+  if (FCtrlKPending) {
+    DoCtrlKKey(code);
+    FCtrlKPending = false;
+    return;
+  }
+  if (FCtrlQPending) {
+    DoCtrlQKey(code);
+    FCtrlQPending = false;
+    return;
+  }
+  DoCharKey(key);
+}
+
+// ---- moves to named places -----------------------------------------------------------------
+
+void TCustomQuindle::MoveCaret(TMoveCaretMode mode) {
+  switch (mode) {
+    case mcStart: DoCtrlPageUpKey(false); break;
+    case mcEnd: DoCtrlPageDownKey(false); break;
+    case mcSelStart:
+      if (GetSelLength() > 0) SetOffset(GetSelStart());
+      break;
+    case mcSelEnd:
+      if (GetSelLength() > 0) SetOffset(GetSelStart() + GetSelLength() - 1);
+      break;
+    case mcLineStart: DoHomeKey(false); break;
+    case mcLineEnd: DoEndKey(false); break;
+    default: break;
+  }
+}
+
+// ---- step moves ----------------------------------------------------------------------------
+
+void TCustomQuindle::DoUpKey(bool extend) {
+  if (!HasOption(FOptions, hoShowCaret)) {
+    DoCtrlUpKey(false);
+    return;
+  }
+  StepCaret(*this, -32, extend, true);
+}
+
+void TCustomQuindle::DoDownKey(bool extend) {
+  if (!HasOption(FOptions, hoShowCaret)) {
+    DoCtrlDownKey(false);
+    return;
+  }
+  StepCaret(*this, 32, extend, false);
+}
+
+void TCustomQuindle::DoLeftKey(bool extend) {
+  if (!HasOption(FOptions, hoShowCaret)) return;
+  StepCaret(*this, FInHexArea ? -1 : -2, extend, true);
+}
+
+void TCustomQuindle::DoRightKey(bool extend) {
+  if (!HasOption(FOptions, hoShowCaret)) return;
+  StepCaret(*this, FInHexArea ? 1 : 2, extend, false);
+}
+
+void TCustomQuindle::DoCtrlLeftKey() { MoveCaret(-2, false); }
+
+void TCustomQuindle::DoCtrlRightKey() { MoveCaret(2, false); }
+
+// ---- line start and end --------------------------------------------------------------------
+
+void TCustomQuindle::DoHomeKey(bool extend) {
+  if (!HasOption(FOptions, hoShowCaret)) {
+    DoCtrlPageUpKey(false);
+    return;
+  }
+  if (FCaretCol <= 0 && FCaretHigh) return;
+  const int32_t oldOffset = GetOffset();
+  FCaretCol = 0;
+  FCaretHigh = true;
+  const int32_t newOffset = GetOffset();
+  if (extend)
+    AdjustSelectionA(oldOffset, newOffset);
+  else
+    CancelSelByUser(false);
+  DrawAllRow();
+}
+
+void TCustomQuindle::DoEndKey(bool extend) {
+  if (!HasOption(FOptions, hoShowCaret)) {
+    DoCtrlPageDownKey(false);
+    return;
+  }
+  const int32_t dlen = GetDLen();
+  if (dlen % 32 == 0 || dlen == 2 * GetDataSize()) return;
+  const int32_t oldOffset = GetOffset();
+  FCaretCol = FCaretRow == FRowCount - 1 ? (GetDataSize() - 1) % 16 : 15;
+  FCaretHigh = false;
+  const int32_t newOffset = GetOffset();
+  if (extend)
+    AdjustSelectionB(oldOffset, newOffset);
+  else
+    CancelSelByUser(false);
+  DrawAllRow();
+}
+
+// ---- page moves ----------------------------------------------------------------------------
+// These set the caret row and the top row directly; they keep the caret's column and digit side
+// and do not fire OnCaretMove.
+
+void TCustomQuindle::DoPageUpKey(bool extend) {
+  const int32_t rows = PageRows(FVisibleRows);
+  const int32_t step = PageStep(FVisibleRows);
+  if (FRowCount <= rows) return;
+  const bool inWindow = FTopRow <= FCaretRow && FCaretRow <= FTopRow + rows - 1;
+  if (FTopRow == 0 && inWindow) return;
+
+  const int32_t oldOffset = GetOffset();
+  if (inWindow) {
+    const int32_t screenRow = FCaretRow - FTopRow;
+    FTopRow = std::max(FTopRow - step, 0);
+    FCaretRow = FTopRow + screenRow;
+  } else if (FCaretRow > FTopRow) {
+    // Below the window: the caret ends on the bottom row of the new view.
+    FCaretRow -= step;
+    FTopRow = std::max(FCaretRow - (rows - 1), 0);
+    FCaretRow = FTopRow + rows - 1;
+  } else {
+    // Above the window: the view starts at the caret row.
+    FCaretRow = std::max(FCaretRow - step, 0);
+    FTopRow = FCaretRow;
+  }
+  const int32_t newOffset = GetOffset();
+  if (extend)
+    AdjustSelectionA(oldOffset, newOffset);
+  else
+    CancelSelByUser(true);
+  UpdateScrollPos(skVertical, FTopRow);
+  DrawAllRow();
+}
+
+void TCustomQuindle::DoPageDownKey(bool extend) {
+  const int32_t rows = PageRows(FVisibleRows);
+  const int32_t step = PageStep(FVisibleRows);
+  if (FRowCount <= rows) return;
+  const bool inWindow = FTopRow <= FCaretRow && FCaretRow <= FTopRow + rows - 1;
+  if (FTopRow + rows == FRowCount && inWindow) return;
+
+  const int32_t oldOffset = GetOffset();
+  const int32_t lastTop = FRowCount - rows;
+  if (inWindow) {
+    const int32_t screenRow = FCaretRow - FTopRow;
+    FTopRow += step;
+    if (FTopRow + rows - 1 > FRowCount - 1) FTopRow = lastTop;
+    FCaretRow = FTopRow + screenRow;
+  } else if (FCaretRow > FTopRow) {
+    // Below the window: the caret ends on the bottom row of the new view, which a short
+    // document seen through a tall window cannot push above row 0.
+    FCaretRow += step;
+    if (FCaretRow + rows - 1 > FRowCount - 1) FCaretRow = lastTop;
+    FTopRow = std::max(FCaretRow - (rows - 1), 0);
+  } else {
+    // Above the window: the view starts at the caret row, or shows the last rows.
+    FCaretRow += step;
+    FTopRow = FCaretRow;
+    if (FTopRow + rows - 1 > FRowCount - 1) FTopRow = lastTop;
+    FCaretRow = FTopRow;
+  }
+  // On a short last row the caret climbs until its column holds a byte; in a one-row window the
+  // row above is out of view, so the caret takes the row's last byte instead.
+  while (GetOffset() >= GetDataSize()) {
+    if (FCaretRow > FTopRow)
+      --FCaretRow;
+    else
+      FCaretCol = (GetDataSize() - 1) % 16;
+  }
+  const int32_t newOffset = GetOffset();
+  if (extend)
+    AdjustSelectionB(oldOffset, newOffset);
+  else
+    CancelSelByUser(true);
+  UpdateScrollPos(skVertical, FTopRow);
+  DrawAllRow();
+}
+
+// ---- view scrolling by one row -------------------------------------------------------------
+
+void TCustomQuindle::DoCtrlUpKey(bool keep) {
+  if (FTopRow <= 0) return;
+  --FTopRow;
+  if (keep) {
+    const int32_t rows = PageRows(FVisibleRows);
+    if (FCaretRow < FTopRow) FCaretRow = FTopRow;
+    if (FCaretRow > FTopRow + rows - 1) FCaretRow = FTopRow + rows - 1;
+  }
+  UpdateScrollPos(skVertical, FTopRow);
+  DrawAllRow();
+}
+
+void TCustomQuindle::DoCtrlDownKey(bool keep) {
+  const int32_t rows = PageRows(FVisibleRows);
+  if (FTopRow >= FRowCount - rows) return;
+  ++FTopRow;
+  if (keep) {
+    if (FCaretRow < FTopRow) FCaretRow = FTopRow;
+    if (FCaretRow > FTopRow + rows - 1) FCaretRow = FTopRow + rows - 1;
+    // A one-row window can drag the caret onto a short last row, past its last byte.
+    if (GetOffset() >= GetDataSize()) FCaretCol = (GetDataSize() - 1) % 16;
+  }
+  UpdateScrollPos(skVertical, FTopRow);
+  DrawAllRow();
+}
+
+// ---- start and end of the data -------------------------------------------------------------
+
+void TCustomQuindle::DoCtrlPageUpKey(bool extend) {
+  const int32_t oldOffset = GetOffset();
+  if (oldOffset == 0) return;
+  MoveCaretTo(1, false);
+  const int32_t newOffset = GetOffset();
+  if (extend)
+    AdjustSelectionA(oldOffset, newOffset);
+  else
+    CancelSelByUser(false);
+  DrawAllRow();
+}
+
+void TCustomQuindle::DoCtrlPageDownKey(bool extend) {
+  const int32_t oldOffset = GetOffset();
+  if (oldOffset == GetDataSize() - 1) return;
+  MoveCaretTo(2 * GetDataSize() - 1, false);
+  const int32_t newOffset = GetOffset();
+  if (extend)
+    AdjustSelectionB(oldOffset, newOffset);
+  else
+    CancelSelByUser(false);
+  DrawAllRow();
+}
+
+// ---- area, style, block and bookmark commands ----------------------------------------------
+
+void TCustomQuindle::DoTabKey() {
+  DrawCurItem(false);
+  FInHexArea = !FInHexArea;
+  DrawCurItem(true);
+}
+
+void TCustomQuindle::DoCtrlJKey() {
+  switch (FDrawCharStyle) {
+    case dcGeneral: SetDrawCharStyle(dcDotForSpec); break;
+    case dcDotForSpec: SetDrawCharStyle(dcDblByteChar); break;
+    default: SetDrawCharStyle(dcGeneral); break;
+  }
+}
+
+void TCustomQuindle::DoCtrlKKey(uint16_t code) {
+  if (code >= '0' && code <= '9') {
+    DoCtrlKNumKey(code);
+    return;
+  }
+  switch (code) {
+    case 'B':
+    case 'b': DoCtrlKBKey(code); break;
+    case 'K':
+    case 'k': DoCtrlKKKey(code); break;
+    case 'H':
+    case 'h': DoCtrlKHKey(code); break;
+    case 'W':
+    case 'w': DoCtrlKWKey(code); break;
+    default: break;
+  }
+}
+
+void TCustomQuindle::DoCtrlQKey(uint16_t code) {
+  if (code >= '0' && code <= '9') DoCtrlQNumKey(code);
+}
+
+void TCustomQuindle::DoCtrlKBKey(uint16_t) {
+  if (HasOption(FOptions, hoAllowSelect) && HasOption(FOptions, hoShowCaret)) SetSelectionStart(GetOffset(), true);
+}
+
+void TCustomQuindle::DoCtrlKKKey(uint16_t) {
+  if (HasOption(FOptions, hoAllowSelect) && HasOption(FOptions, hoShowCaret)) SetSelectionEnd(GetOffset(), true);
+}
+
+void TCustomQuindle::DoCtrlKHKey(uint16_t) { SetSelectionVisible(!FSelected); }
+
+// Reserved: Ctrl+K W is taken as a command and does nothing.
+void TCustomQuindle::DoCtrlKWKey(uint16_t) {}

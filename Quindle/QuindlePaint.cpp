@@ -1,0 +1,226 @@
+// Painting and the caret display: every visible row area by area, the three character styles,
+// single byte cells, the system caret while focused and the caret colours in either case.
+#include "Quindle/Quindle.h"
+
+namespace {
+
+constexpr int32_t RowBytes = 16;
+constexpr int32_t RowCells = 74;
+constexpr char HexDigits[] = "0123456789ABCDEF";
+
+AnsiString ByteHex(uint8_t value) {
+  AnsiString text(2, ' ');
+  text[0] = HexDigits[value >> 4];
+  text[1] = HexDigits[value & 0x0F];
+  return text;
+}
+
+}  // namespace
+
+void TCustomQuindle::Paint() {
+  TCustomControl::Paint();
+  DoPaint();
+}
+
+void TCustomQuindle::DoPaint() {
+  if (IsEmpty()) return;
+  DrawAllRow();
+}
+
+void TCustomQuindle::SetDrawCharStyle(TDrawCharStyle style) {
+  if (style == FDrawCharStyle) return;
+  FDrawCharStyle = style;
+  DoPaint();
+}
+
+void TCustomQuindle::DrawText(int32_t x, int32_t y, const AnsiString& text, const TCharAttr& colors) {
+  TCanvas* canvas = Canvas();
+  canvas->Brush().Color = colors.BackColor;
+  canvas->Font().SetColor(colors.ForeColor);
+  canvas->TextOut(x - FLeftCol * FCharWidth, y, text);
+}
+
+void TCustomQuindle::DrawAllRow() {
+  DrawCurItemHighlight(false);
+  DrawCurItem(false);
+  // One row more than fits whole: the partly visible one at the bottom.
+  for (int32_t s = 0; s <= FVisibleRows; ++s) {
+    if (FTopRow + s < FRowCount)
+      DrawOneRow(s, FTopRow + s);
+    else
+      DrawSpcRow(s);
+  }
+  DrawCurItem(true);
+  DrawCurItemHighlight(true);
+}
+
+void TCustomQuindle::DrawOneRow(int32_t screenRow, int32_t row) {
+  DrawAddrRow(screenRow, row);
+  DrawHexRow(screenRow, row);
+  DrawChrRow(screenRow, row);
+}
+
+void TCustomQuindle::DrawSpcRow(int32_t screenRow) {
+  DrawText(GetAddrAreaLeft(), screenRow * FCharHeight, AnsiString(RowCells, ' '), FColors->FHexColor);
+}
+
+void TCustomQuindle::DrawAddrRow(int32_t screenRow, int32_t row) {
+  const int32_t y = screenRow * FCharHeight;
+  // The margin stays where it is when the view scrolls sideways.
+  Canvas()->Brush().Color = FColors->FAddressColor.BackColor;
+  Canvas()->FillRect(Rect(0, y, GetAddrAreaLeft(), y + FCharHeight));
+  const uint32_t address = static_cast<uint32_t>(row) * RowBytes;
+  DrawText(GetAddrAreaLeft(), y, IntToHex(address, 8) + ": ", FColors->FAddressColor);
+}
+
+void TCustomQuindle::DrawHexRow(int32_t screenRow, int32_t row) {
+  const AnsiString text = GetHexAreaStr(row);
+  const int32_t y = screenRow * FCharHeight;
+  for (int32_t c = 0; c < RowBytes; ++c) {
+    const TCharAttr colors = GetCharAttrByRowCol(row, c, true);
+    const int32_t x = GetHexAreaLeft() + 3 * c * FCharWidth;
+    // The separator after the last selected byte and after the row's last byte keeps the
+    // area colours, so a selection never runs past its end.
+    if (GetOffset(row, c) == FSelEnd || c == RowBytes - 1) {
+      DrawText(x, y, text.substr(3 * c, 2), colors);
+      DrawText(GetHexAreaLeft() + (3 * c + 2) * FCharWidth, y, text.substr(3 * c + 2, 1), FColors->FHexColor);
+    } else {
+      DrawText(x, y, text.substr(3 * c, 3), colors);
+    }
+  }
+}
+
+void TCustomQuindle::DrawChrRow(int32_t screenRow, int32_t row) {
+  const AnsiString text = GetChrAreaStr(row);
+  const int32_t y = screenRow * FCharHeight;
+
+  Canvas()->Brush().Color = FColors->FCharColor.BackColor;
+  Canvas()->FillRect(Rect(GetChrAreaLeft() + (RowBytes - FLeftCol) * FCharWidth, y, ClientWidth(), y + FCharHeight));
+
+  const int32_t rowStart = GetOffset(row, 0);
+  const bool touchesSelection = FSelected && rowStart <= FSelEnd && rowStart + RowBytes - 1 >= FSelStart;
+  if (!touchesSelection) {
+    DrawStrForChrRow(text, screenRow, 0, FColors->FCharColor);
+    return;
+  }
+
+  // Before, inside and after the selection.
+  AnsiString runs[3];
+  int run = 0;
+  for (int32_t c = 0; c < RowBytes; ++c) {
+    const int32_t offset = rowStart + c;
+    if (FSelStart <= offset && offset <= FSelEnd)
+      run = 1;
+    else if (offset > FSelEnd)
+      run = 2;
+    runs[run] += text[c];
+  }
+  const TCharAttr* colors[3] = {&FColors->FCharColor, &FColors->FSelectionColor, &FColors->FCharColor};
+  int32_t firstCol = 0;
+  for (int i = 0; i < 3; ++i) {
+    DrawStrForChrRow(runs[i], screenRow, firstCol, *colors[i]);
+    firstCol += static_cast<int32_t>(runs[i].size());
+  }
+}
+
+void TCustomQuindle::DrawStrForChrRow(const AnsiString& text, int32_t screenRow, int32_t firstCol,
+                                      const TCharAttr& colors) {
+  if (text.empty()) return;
+  const int32_t x0 = GetChrAreaLeft() + firstCol * FCharWidth;
+  const int32_t y = screenRow * FCharHeight;
+  const int32_t length = static_cast<int32_t>(text.size());
+
+  switch (FDrawCharStyle) {
+    case dcGeneral:
+    case dcDotForSpec:
+      for (int32_t i = 0; i < length; ++i) {
+        char ch = text[i];
+        if (FDrawCharStyle == dcDotForSpec && IsNonPrintable(static_cast<uint8_t>(ch))) ch = '.';
+        DrawText(x0 + i * FCharWidth, y, AnsiString(1, ch), colors);
+      }
+      return;
+    case dcDblByteChar:
+      // Pairs from the text's first byte, each handed over whole so that a double-byte
+      // character becomes one glyph over its two cells, blanked first in the same colours.
+      for (int32_t i = 0; i < length; i += 2) {
+        const AnsiString piece = text.substr(static_cast<size_t>(i), 2);
+        const int32_t x = x0 + i * FCharWidth;
+        DrawText(x, y, AnsiString(piece.size(), ' '), colors);
+        DrawText(x, y, piece, colors);
+      }
+      return;
+  }
+}
+
+void TCustomQuindle::DrawHexItem(int32_t screenRow, int32_t col, const TCharAttr& colors) {
+  const int32_t offset = GetOffset(FTopRow + screenRow, col);
+  const AnsiString text =
+      offset >= 0 && offset < GetDataSize() ? ByteHex(*GetRowColPointer(FTopRow + screenRow, col)) : AnsiString(2, ' ');
+  DrawText(GetHexAreaLeft() + 3 * col * FCharWidth, screenRow * FCharHeight, text, colors);
+}
+
+void TCustomQuindle::DrawChrItem(int32_t screenRow, int32_t col, const TCharAttr& colors) {
+  const int32_t offset = GetOffset(FTopRow + screenRow, col);
+  const AnsiString text = offset >= 0 && offset < GetDataSize()
+                              ? AnsiString(1, static_cast<char>(*GetRowColPointer(FTopRow + screenRow, col)))
+                              : AnsiString(1, ' ');
+  DrawStrForChrRow(text, screenRow, col, colors);
+}
+
+void TCustomQuindle::DrawItem(int32_t screenRow, int32_t col, const TCharAttr& hexColors, const TCharAttr& chrColors) {
+  DrawHexItem(screenRow, col, hexColors);
+  DrawChrItem(screenRow, col, chrColors);
+}
+
+void TCustomQuindle::DrawCurItem(bool show) {
+  if (!FFocused || !(FOptions & OptionBit(hoShowCaret))) return;
+  const int32_t s = FCaretRow - FTopRow;
+  const int32_t c = FCaretCol;
+
+  if (!show) {
+    HideCaret(Handle());
+    DrawItem(s, c, GetCharAttrByRowCol(FCaretRow, c, true), GetCharAttrByRowCol(FCaretRow, c, false));
+    return;
+  }
+
+  if (FInHexArea) {
+    DrawChrItem(s, c, FColors->FCaretColor);
+    const int32_t digit = FCaretHigh ? 0 : 1;
+    SetCaretPos(GetHexAreaLeft() + (3 * c + digit - FLeftCol) * FCharWidth, s * FCharHeight);
+  } else {
+    DrawHexItem(s, c, FColors->FCaretColor);
+    SetCaretPos(GetChrAreaLeft() + (c - FLeftCol) * FCharWidth, s * FCharHeight);
+  }
+  ShowCaret(Handle());
+}
+
+void TCustomQuindle::DrawCurItemHighlight(bool show) {
+  if (FFocused || !(FOptions & OptionBit(hoShowCaret))) return;
+  const int32_t s = FCaretRow - FTopRow;
+  const int32_t c = FCaretCol;
+
+  if (show) {
+    DrawChrItem(s, c, FColors->FCaretColor);
+    DrawHexItem(s, c, FColors->FCaretColor);
+    return;
+  }
+  DrawItem(s, c, GetCharAttrByRowCol(FCaretRow, c, true), GetCharAttrByRowCol(FCaretRow, c, false));
+}
+
+void TCustomQuindle::DoCreateCaret() { CreateCaret(Handle(), nullptr, FCharWidth, FCharHeight); }
+
+void TCustomQuindle::WMSetFocus(TMessage& message) {
+  TCustomControl::WndProc(message);
+  DrawCurItemHighlight(false);
+  FFocused = true;
+  DoCreateCaret();
+  DrawCurItem(true);
+}
+
+void TCustomQuindle::WMKillFocus(TMessage& message) {
+  TCustomControl::WndProc(message);
+  DrawCurItem(false);
+  DestroyCaret();
+  FFocused = false;
+  DrawCurItemHighlight(true);
+}

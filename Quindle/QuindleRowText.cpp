@@ -1,0 +1,128 @@
+// What one row says and in which colours each byte cell is drawn: the colour set, the hex-area
+// and character-area texts of a row, and the colours of one cell.
+#include "Quindle/Quindle.h"
+
+namespace {
+
+constexpr int32_t RowBytes = 16;
+constexpr char HexDigits[] = "0123456789ABCDEF";
+
+TColor PairColor(const TCharAttr& pair, int32_t index) { return index == 0 ? pair.BackColor : pair.ForeColor; }
+
+void SetPairColor(TCharAttr& pair, int32_t index, TColor value) {
+  if (index == 0)
+    pair.BackColor = value;
+  else
+    pair.ForeColor = value;
+}
+
+}  // namespace
+
+TCharAttr GetCharAttr(TColor foreColor, TColor backColor) {
+  TCharAttr attr;
+  attr.ForeColor = foreColor;
+  attr.BackColor = backColor;
+  return attr;
+}
+
+// ---- the colour set ----------------------------------------------------------------------------
+
+TQuindleColors::TQuindleColors(TCustomQuindle* owner) : FOwner(owner) {
+  FAddressColor = GetCharAttr(clBlue, clWhite);
+  FHexColor = GetCharAttr(clBlack, clWhite);
+  FCharColor = GetCharAttr(clBlack, clWhite);
+  FCaretColor = GetCharAttr(clWhite, clBlue);
+  FSelectionColor = GetCharAttr(clWhite, clNavy);
+}
+
+TQuindleColors::~TQuindleColors() = default;
+
+TColor TQuindleColors::GetAddressColor(int32_t index) const { return PairColor(FAddressColor, index); }
+TColor TQuindleColors::GetHexColor(int32_t index) const { return PairColor(FHexColor, index); }
+TColor TQuindleColors::GetCharColor(int32_t index) const { return PairColor(FCharColor, index); }
+TColor TQuindleColors::GetCaretColor(int32_t index) const { return PairColor(FCaretColor, index); }
+TColor TQuindleColors::GetSelectionColor(int32_t index) const { return PairColor(FSelectionColor, index); }
+
+// Every write repaints, also when the value stays the same.
+void TQuindleColors::SetAddressColor(int32_t index, TColor value) {
+  SetPairColor(FAddressColor, index, value);
+  if (FOwner) FOwner->DoPaint();
+}
+
+void TQuindleColors::SetHexColor(int32_t index, TColor value) {
+  SetPairColor(FHexColor, index, value);
+  if (FOwner) FOwner->DoPaint();
+}
+
+void TQuindleColors::SetCharColor(int32_t index, TColor value) {
+  SetPairColor(FCharColor, index, value);
+  if (FOwner) FOwner->DoPaint();
+}
+
+void TQuindleColors::SetCaretColor(int32_t index, TColor value) {
+  SetPairColor(FCaretColor, index, value);
+  if (FOwner) FOwner->DoPaint();
+}
+
+void TQuindleColors::SetSelectionColor(int32_t index, TColor value) {
+  SetPairColor(FSelectionColor, index, value);
+  if (FOwner) FOwner->DoPaint();
+}
+
+void TQuindleColors::Assign(const TPersistent& source) {
+  if (!source.InheritsFrom(&TQuindleColors::StaticClass())) {
+    TPersistent::Assign(source);
+    return;
+  }
+  const auto& other = static_cast<const TQuindleColors&>(source);
+  FAddressColor = other.FAddressColor;
+  FHexColor = other.FHexColor;
+  FCharColor = other.FCharColor;
+  FCaretColor = other.FCaretColor;
+  FSelectionColor = other.FSelectionColor;
+  if (FOwner) FOwner->DoPaint();
+}
+
+// ---- row texts -----------------------------------------------------------------------------------
+
+namespace {
+
+// The number of bytes a row shows: 16, or what is left on the last row. A row outside the data
+// shows none, so that no caller reads past the buffer.
+int32_t ShownBytes(int32_t row, int32_t rowCount, int32_t dataSize) {
+  if (row < 0 || row >= rowCount) return 0;
+  if (row < rowCount - 1) return RowBytes;
+  const int32_t rest = dataSize % RowBytes;
+  return rest == 0 ? RowBytes : rest;
+}
+
+}  // namespace
+
+AnsiString TCustomQuindle::GetHexAreaStr(int32_t row) const {
+  const int32_t shown = ShownBytes(row, FRowCount, GetDataSize());
+  AnsiString text;
+  text.reserve(3 * RowBytes);
+  const uint8_t* bytes = shown > 0 ? GetRowPointer(row) : nullptr;
+  for (int32_t i = 0; i < shown; ++i) {
+    text += HexDigits[bytes[i] >> 4];
+    text += HexDigits[bytes[i] & 0x0F];
+    text += i == 7 ? '-' : ' ';
+  }
+  text.append(static_cast<size_t>(3 * (RowBytes - shown)), ' ');
+  return text;
+}
+
+AnsiString TCustomQuindle::GetChrAreaStr(int32_t row) const {
+  const int32_t shown = ShownBytes(row, FRowCount, GetDataSize());
+  AnsiString text;
+  text.reserve(RowBytes);
+  if (shown > 0) text.assign(reinterpret_cast<const char*>(GetRowPointer(row)), static_cast<size_t>(shown));
+  text.append(static_cast<size_t>(RowBytes - shown), ' ');
+  return text;
+}
+
+TCharAttr TCustomQuindle::GetCharAttrByRowCol(int32_t row, int32_t col, bool inHexArea) const {
+  const int32_t offset = GetOffset(row, col);
+  if (FSelected && FSelStart <= offset && offset <= FSelEnd) return FColors->FSelectionColor;
+  return inHexArea ? FColors->FHexColor : FColors->FCharColor;
+}

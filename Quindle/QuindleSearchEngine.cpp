@@ -1,0 +1,426 @@
+// The search scanners. Every scan is a loop over candidate positions with an exact test of each;
+// the vector levels only skip, 16 or 32 positions at a time, the positions at which one or two
+// chosen "anchor" bytes cannot match, and run the same exact test on the rest.
+#include "Quindle/QuindleSearchEngine.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define QUINDLE_HAVE_X86_VECTORS 1
+#endif
+
+static_assert(LDBL_MANT_DIG == 64, "the float search needs the 80-bit extended format as long double");
+
+namespace QuindleSearchEngine {
+
+TByteTest TByteTest::UpCased(uint8_t b) {
+  if (b >= 'A' && b <= 'Z') return {0xDF, b, 0};  // clearing bit 5 lowers nothing but a-z onto A-Z
+  if (b >= 'a' && b <= 'z') return None();        // an up-cased data byte is never a lower-case letter
+  return Exact(b);
+}
+
+TScanLevel BestScanLevel() {
+#ifdef QUINDLE_HAVE_X86_VECTORS
+  static const TScanLevel best = [] {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return TScanLevel::AVX2;
+    if (__builtin_cpu_supports("sse2")) return TScanLevel::SSE2;
+    return TScanLevel::Plain;
+  }();
+  return best;
+#else
+  return TScanLevel::Plain;
+#endif
+}
+
+TScanLevel SelectedScanLevel() {
+  const char* plain = std::getenv("QUINDLE_SEARCH_PLAIN");
+  if (plain != nullptr && *plain != '\0' && std::strcmp(plain, "0") != 0) return TScanLevel::Plain;
+  return BestScanLevel();
+}
+
+const char* ScanLevelName(TScanLevel level) {
+  switch (level) {
+    case TScanLevel::AVX2: return "AVX2";
+    case TScanLevel::SSE2: return "SSE2";
+    case TScanLevel::Plain: break;
+  }
+  return "plain";
+}
+
+namespace {
+
+// A byte test at a fixed distance from the candidate position.
+struct TAnchor {
+  int64_t Offset = 0;
+  TByteTest Test = TByteTest::Any();
+};
+
+// The candidate positions a scan walks, First..LastCandidate, all inside the buffer.
+struct TCandidates {
+  const uint8_t* Data;
+  int64_t First;
+  int64_t LastCandidate;
+};
+
+template <class Verify>
+int64_t ScanPlain(const TCandidates& c, Verify& verify) {
+  for (int64_t i = c.First; i <= c.LastCandidate; ++i)
+    if (verify(i)) return i;
+  return -1;
+}
+
+// The scalar rest of a vector scan: both anchors first, then the exact test.
+template <class Verify>
+int64_t ScanTail(const TCandidates& c, int64_t from, const TAnchor& a, const TAnchor& b, Verify& verify) {
+  for (int64_t i = from; i <= c.LastCandidate; ++i)
+    if (a.Test.Matches(c.Data[i + a.Offset]) && b.Test.Matches(c.Data[i + b.Offset]) && verify(i)) return i;
+  return -1;
+}
+
+#ifdef QUINDLE_HAVE_X86_VECTORS
+
+__attribute__((target("sse2"))) inline __m128i TestBytes128(__m128i x, __m128i andMask, __m128i low, __m128i span) {
+  const __m128i v = _mm_sub_epi8(_mm_and_si128(x, andMask), low);
+  return _mm_cmpeq_epi8(_mm_min_epu8(v, span), v);
+}
+
+template <class Verify>
+__attribute__((target("sse2"))) int64_t ScanSse2(const TCandidates& c, const TAnchor& a, const TAnchor& b,
+                                                 Verify& verify) {
+  const __m128i aMask = _mm_set1_epi8(static_cast<char>(a.Test.AndMask));
+  const __m128i aLow = _mm_set1_epi8(static_cast<char>(a.Test.Low));
+  const __m128i aSpan = _mm_set1_epi8(static_cast<char>(a.Test.Span));
+  const __m128i bMask = _mm_set1_epi8(static_cast<char>(b.Test.AndMask));
+  const __m128i bLow = _mm_set1_epi8(static_cast<char>(b.Test.Low));
+  const __m128i bSpan = _mm_set1_epi8(static_cast<char>(b.Test.Span));
+  const uint8_t* pa = c.Data + a.Offset;
+  const uint8_t* pb = c.Data + b.Offset;
+  int64_t i = c.First;
+  // A block is scanned only when all of its 16 positions are candidates, so no load leaves the range.
+  for (; i + 15 <= c.LastCandidate; i += 16) {
+    const __m128i ta = TestBytes128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + i)), aMask, aLow, aSpan);
+    const __m128i tb = TestBytes128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + i)), bMask, bLow, bSpan);
+    uint32_t hits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(ta, tb)));
+    for (; hits != 0; hits &= hits - 1) {
+      const int64_t at = i + __builtin_ctz(hits);
+      if (verify(at)) return at;
+    }
+  }
+  return ScanTail(c, i, a, b, verify);
+}
+
+// The broadcast form of one anchor's test.
+struct TAnchor256 {
+  __m256i AndMask, Low, Span;
+};
+
+__attribute__((target("avx2"))) inline TAnchor256 Broadcast256(const TByteTest& t) {
+  return {_mm256_set1_epi8(static_cast<char>(t.AndMask)), _mm256_set1_epi8(static_cast<char>(t.Low)),
+          _mm256_set1_epi8(static_cast<char>(t.Span))};
+}
+
+// 0xFF in every lane where both anchors pass for the 32 positions from p.
+__attribute__((target("avx2"))) inline __m256i Hits256(const uint8_t* pa, const uint8_t* pb, const TAnchor256& a,
+                                                       const TAnchor256& b) {
+  const __m256i va = _mm256_sub_epi8(
+      _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pa)), a.AndMask), a.Low);
+  const __m256i vb = _mm256_sub_epi8(
+      _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pb)), b.AndMask), b.Low);
+  return _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(va, a.Span), va),
+                          _mm256_cmpeq_epi8(_mm256_min_epu8(vb, b.Span), vb));
+}
+
+// The first verified position among the hit bits of the block at `at`; -1 when none.
+template <class Verify>
+int64_t VerifyHits(int64_t at, uint32_t hits, Verify& verify) {
+  for (; hits != 0; hits &= hits - 1) {
+    const int64_t pos = at + __builtin_ctz(hits);
+    if (verify(pos)) return pos;
+  }
+  return -1;
+}
+
+template <class Verify>
+__attribute__((target("avx2"))) int64_t ScanAvx2(const TCandidates& c, const TAnchor& a, const TAnchor& b,
+                                                 Verify& verify) {
+  const TAnchor256 va = Broadcast256(a.Test);
+  const TAnchor256 vb = Broadcast256(b.Test);
+  const uint8_t* pa = c.Data + a.Offset;
+  const uint8_t* pb = c.Data + b.Offset;
+  int64_t i = c.First;
+  // Two blocks per step while both lie wholly among the candidates; the common case, no hit in
+  // either, costs one test of the combined mask.
+  for (; i + 63 <= c.LastCandidate; i += 64) {
+    const __m256i h0 = Hits256(pa + i, pb + i, va, vb);
+    const __m256i h1 = Hits256(pa + i + 32, pb + i + 32, va, vb);
+    const __m256i any = _mm256_or_si256(h0, h1);
+    if (_mm256_testz_si256(any, any)) continue;
+    const int64_t found0 = VerifyHits(i, static_cast<uint32_t>(_mm256_movemask_epi8(h0)), verify);
+    if (found0 >= 0) return found0;
+    const int64_t found1 = VerifyHits(i + 32, static_cast<uint32_t>(_mm256_movemask_epi8(h1)), verify);
+    if (found1 >= 0) return found1;
+  }
+  for (; i + 31 <= c.LastCandidate; i += 32) {
+    const int64_t found = VerifyHits(i, static_cast<uint32_t>(_mm256_movemask_epi8(Hits256(pa + i, pb + i, va, vb))), verify);
+    if (found >= 0) return found;
+  }
+  return ScanTail(c, i, a, b, verify);
+}
+
+#endif
+
+// Runs the scan of the asked level (never above what the processor has). Without an anchor that
+// rules anything out the vector levels would only add work, so the plain loop runs.
+template <class Verify>
+int64_t Scan(const TCandidates& c, const TAnchor& a, const TAnchor& b, Verify& verify, TScanLevel level) {
+  if (c.LastCandidate < c.First) return -1;
+  level = std::min(level, BestScanLevel());
+  if (a.Test.IsAny() && b.Test.IsAny()) level = TScanLevel::Plain;
+#ifdef QUINDLE_HAVE_X86_VECTORS
+  if (level == TScanLevel::AVX2) return ScanAvx2(c, a, b, verify);
+  if (level == TScanLevel::SSE2) return ScanSse2(c, a, b, verify);
+#endif
+  return ScanPlain(c, verify);
+}
+
+// Byte counts of the data, from all of it when short, else from 16 blocks spread over it; they
+// steer the choice of anchors only, never a result.
+void SampleHistogram(const uint8_t* data, int64_t first, int64_t last, uint32_t (&hist)[256]) {
+  std::fill(std::begin(hist), std::end(hist), 0u);
+  constexpr int64_t kBlock = 4096;
+  constexpr int64_t kBlocks = 16;
+  const int64_t length = last - first + 1;
+  if (length <= kBlock * kBlocks) {
+    for (int64_t i = first; i <= last; ++i) ++hist[data[i]];
+    return;
+  }
+  for (int64_t k = 0; k < kBlocks; ++k) {
+    const uint8_t* block = data + first + k * ((length - kBlock) / (kBlocks - 1));
+    for (int64_t j = 0; j < kBlock; ++j) ++hist[block[j]];
+  }
+}
+
+uint64_t ExpectedHits(const TByteTest& test, const uint32_t (&hist)[256]) {
+  if (test.AndMask == 0xFF && test.Span == 0) return hist[test.Low];
+  uint64_t sum = 0;
+  for (int b = 0; b < 256; ++b)
+    if (test.Matches(static_cast<uint8_t>(b))) sum += hist[b];
+  return sum;
+}
+
+// The one or two pattern positions that the sample says match least often.
+void ChooseAnchors(const std::vector<TByteTest>& pattern, const uint32_t (&hist)[256], TAnchor& a, TAnchor& b) {
+  int64_t best = -1, second = -1;
+  uint64_t bestHits = 0, secondHits = 0;
+  for (size_t j = 0; j < pattern.size(); ++j) {
+    if (pattern[j].IsAny()) continue;
+    const uint64_t hits = ExpectedHits(pattern[j], hist);
+    if (best < 0 || hits < bestHits) {
+      second = best, secondHits = bestHits;
+      best = static_cast<int64_t>(j), bestHits = hits;
+    } else if (second < 0 || hits < secondHits) {
+      second = static_cast<int64_t>(j), secondHits = hits;
+    }
+  }
+  a = best >= 0 ? TAnchor{best, pattern[best]} : TAnchor{};
+  b = second >= 0 ? TAnchor{second, pattern[second]} : a;
+}
+
+// Clamps the range to the buffer and gives the candidates of a window of the given length; the
+// last candidate lies before the first when nothing fits.
+TCandidates CandidatesFor(const TScanRange& range, int64_t length) {
+  const int64_t first = std::max<int64_t>(range.First, 0);
+  const int64_t last = std::min<int64_t>(range.Last, range.DataSize - 1);
+  return {range.Data, first, last - length + 1};
+}
+
+}  // namespace
+
+int64_t FindPattern(const TScanRange& range, const std::vector<TByteTest>& pattern, bool wholeWord,
+                    TScanLevel level) {
+  const int64_t length = static_cast<int64_t>(pattern.size());
+  TCandidates c = CandidatesFor(range, length);
+  // An empty pattern is found only at an offset that exists, where the caret can go.
+  if (length == 0) --c.LastCandidate;
+  if (c.LastCandidate < c.First || range.Data == nullptr) return -1;
+  for (const TByteTest& t : pattern)
+    if (t.AndMask == 0 && !t.Matches(0)) return -1;  // a position that no byte matches
+
+  const uint8_t* data = range.Data;
+  const TByteTest* tests = pattern.data();
+  const int64_t dataSize = range.DataSize;
+  auto verify = [=](int64_t i) {
+    const uint8_t* p = data + i;
+    for (int64_t j = 0; j < length; ++j)
+      if (!tests[j].Matches(p[j])) return false;
+    if (!wholeWord) return true;
+    if (i > 0 && !IsWordDelimiter(data[i - 1])) return false;
+    return i + length >= dataSize || IsWordDelimiter(data[i + length]);
+  };
+
+  TAnchor a, b;
+  if (level != TScanLevel::Plain && length > 0) {
+    uint32_t hist[256];
+    SampleHistogram(data, c.First, c.LastCandidate + length - 1, hist);
+    ChooseAnchors(pattern, hist, a, b);
+  }
+  return Scan(c, a, b, verify, level);
+}
+
+long double ReadFloat(const uint8_t* p, TFloatType type) {
+  switch (type) {
+    case ftSingle: {
+      float f;
+      std::memcpy(&f, p, sizeof f);
+      return f;
+    }
+    case ftDouble: {
+      double d;
+      std::memcpy(&d, p, sizeof d);
+      return d;
+    }
+    case ftReal48: {
+      const int e = p[0];
+      if (e == 0) return 0.0L;
+      uint64_t f = 0;
+      for (int k = 5; k >= 1; --k) f = (f << 8) | p[k];
+      const bool negative = (f >> 39) & 1;
+      f &= (uint64_t{1} << 39) - 1;
+      const long double v = std::ldexp(1.0L + std::ldexp(static_cast<long double>(f), -39), e - 129);
+      return negative ? -v : v;
+    }
+    case ftExtended: {
+      long double x = 0.0L;
+      std::memcpy(&x, p, 10);
+      return x;
+    }
+  }
+  return 0.0L;
+}
+
+bool FloatMatches(const uint8_t* p, TFloatType type, long double value, long double tolerance) {
+  // An unordered comparison is false, so a NaN on either side never matches.
+  return std::fabs(value - ReadFloat(p, type)) <= tolerance;
+}
+
+namespace {
+
+// Where the two bytes that carry a format's sign, exponent and top fraction bits lie in a stored
+// value, and which bit of them is the sign. Key: the high byte then the low byte, 16 bits.
+struct TFloatLayout {
+  int64_t HiOffset;
+  int64_t LoOffset;
+  uint16_t SignBit;
+};
+
+TFloatLayout LayoutOf(TFloatType type) {
+  switch (type) {
+    case ftSingle: return {3, 2, 0x8000};
+    case ftDouble: return {7, 6, 0x8000};
+    case ftReal48: return {0, 5, 0x0080};
+    case ftExtended: return {9, 8, 0x8000};
+  }
+  return {0, 0, 0};
+}
+
+// The key of a stored value of magnitude next to m (m >= 0, possibly infinite): the nearest
+// encoding, or one beside it. Keys grow with the magnitude of the encodings of one sign, so the
+// encodings whose magnitudes lie between two bounds have keys between the bounds' keys.
+uint16_t MagnitudeKey(TFloatType type, long double m) {
+  switch (type) {
+    case ftSingle: {
+      const float f = m > FLT_MAX ? std::numeric_limits<float>::infinity() : static_cast<float>(m);
+      uint32_t bits;
+      std::memcpy(&bits, &f, sizeof bits);
+      return static_cast<uint16_t>(bits >> 16);
+    }
+    case ftDouble: {
+      const double d = m > DBL_MAX ? std::numeric_limits<double>::infinity() : static_cast<double>(m);
+      uint64_t bits;
+      std::memcpy(&bits, &d, sizeof bits);
+      return static_cast<uint16_t>(bits >> 48);
+    }
+    case ftReal48: {
+      if (m == 0.0L) return 0;
+      if (std::isinf(m)) return 0xFF7F;
+      const int exponent = std::ilogb(m) + 129;
+      if (exponent < 1) return 0;         // below the smallest 6-byte real: its zero
+      if (exponent > 255) return 0xFF7F;  // above the largest
+      const long double fraction = std::ldexp(m, 129 - exponent) - 1.0L;
+      const int top7 = std::min(127, static_cast<int>(std::ldexp(fraction, 7)));
+      return static_cast<uint16_t>((exponent << 8) | top7);
+    }
+    case ftExtended: {
+      uint8_t bytes[16] = {};
+      std::memcpy(bytes, &m, 10);
+      return static_cast<uint16_t>((bytes[9] << 8 | bytes[8]) & 0x7FFF);
+    }
+  }
+  return 0;
+}
+
+// Anchors that pass every stored value whose magnitude lies in lo..hi, all of one sign.
+void OneSignAnchors(TFloatType type, long double lo, long double hi, bool negative, TAnchor& a, TAnchor& b) {
+  const TFloatLayout layout = LayoutOf(type);
+  const uint16_t sign = negative ? layout.SignBit : 0;
+  uint16_t keyLo = MagnitudeKey(type, lo);
+  const uint16_t keyHi = MagnitudeKey(type, hi) | sign;
+  // Pseudo-denormal extended values carry the exponent field 0 at magnitudes of field 1.
+  if (type == ftExtended && keyLo <= 1) keyLo = 0;
+  keyLo |= sign;
+  const uint8_t hiLo = keyLo >> 8, hiHi = keyHi >> 8;
+  const uint8_t loLo = keyLo & 0xFF, loHi = keyHi & 0xFF;
+  a = {layout.HiOffset, {0xFF, hiLo, static_cast<uint8_t>(hiHi - hiLo)}};
+  b = {layout.LoOffset, TByteTest::Any()};
+  // The low byte is bounded when the high byte is one value, or two neighbours whose low-byte
+  // runs wrap around.
+  if (hiLo == hiHi || (hiHi == hiLo + 1 && loLo > loHi)) b.Test = {0xFF, loLo, static_cast<uint8_t>(loHi - loLo)};
+}
+
+// Anchors for the values within tolerance of value; false when no stored value can match.
+bool FloatAnchors(TFloatType type, long double value, long double tolerance, TAnchor& a, TAnchor& b) {
+  a = b = TAnchor{};
+  if (std::isnan(value) || std::isnan(tolerance) || tolerance < 0) return false;
+  // The matches lie in value - tolerance .. value + tolerance up to the rounding of the
+  // subtraction; the margin covers that many times over.
+  const long double margin = (std::fabs(value) + tolerance) * 0x1p-50L + std::numeric_limits<long double>::denorm_min();
+  const long double lo = value - tolerance - margin;
+  const long double hi = value + tolerance + margin;
+  if (std::isnan(lo) || std::isnan(hi)) return true;  // no bound to take: every position is tested
+  if (lo > 0) {
+    OneSignAnchors(type, lo, hi, false, a, b);
+  } else if (hi < 0) {
+    OneSignAnchors(type, -hi, -lo, true, a, b);
+  } else {
+    // Both signs: every magnitude up to the larger bound, the sign bit ignored.
+    const TFloatLayout layout = LayoutOf(type);
+    const uint8_t top = MagnitudeKey(type, std::max(-lo, hi)) >> 8;
+    const uint8_t mask = layout.SignBit == 0x8000 ? 0x7F : 0xFF;
+    a = {layout.HiOffset, {mask, 0, top}};
+    b = a;
+  }
+  return true;
+}
+
+}  // namespace
+
+int64_t FindFloat(const TScanRange& range, TFloatType type, long double value, long double tolerance,
+                  TScanLevel level) {
+  const int64_t length = FloatTypeSize(type);
+  const TCandidates c = CandidatesFor(range, length);
+  if (c.LastCandidate < c.First || range.Data == nullptr) return -1;
+  TAnchor a, b;
+  if (!FloatAnchors(type, value, tolerance, a, b)) return -1;
+  const uint8_t* data = range.Data;
+  auto verify = [=](int64_t i) { return FloatMatches(data + i, type, value, tolerance); };
+  return Scan(c, a, b, verify, level);
+}
+
+}  // namespace QuindleSearchEngine

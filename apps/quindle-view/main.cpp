@@ -1,0 +1,239 @@
+// quindle-view: loads a file into a TQuindle on the headless backend, lets the control paint, and
+// prints what it drew, one text line per whole screen row, optionally in the drawn colours.
+//
+//   quindle-view FILE [--width PX] [--height PX] [--font NAME] [--font-height N]
+//                [--style general|dot|dbcs] [--offset N | --row N] [--select START:LENGTH]
+//                [--color=always|never|auto]
+//
+// The screen is read back from the headless screen model, cell by cell, so the output is what the
+// control put on its canvas. Only whole rows are printed; the partly visible row at the bottom is
+// left out. A cell shows its byte when it is 32..126; any other byte (control codes, 127 and the
+// upper half, which the terminal would take as its own encoding) is printed as '.'.
+#include "Quindle/Quindle.h"
+#include "host/headless/Headless.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr int RowCells = 74;
+constexpr int DefaultRows = 16;
+
+const char* const Usage =
+    "usage: quindle-view FILE [--width PX] [--height PX] [--font NAME] [--font-height N]\n"
+    "                    [--style general|dot|dbcs] [--offset N | --row N] [--select START:LENGTH]\n"
+    "                    [--color=always|never|auto]\n";
+
+enum class TColorMode { Auto, Always, Never };
+
+struct TViewOptions {
+  std::string FileName;
+  std::optional<int> Width;   // client pixels
+  std::optional<int> Height;  // client pixels
+  std::string FontName = "Fixedsys";
+  int FontHeight = 16;
+  TDrawCharStyle Style = dcDblByteChar;
+  std::optional<int32_t> Offset;
+  std::optional<int32_t> Row;
+  std::optional<std::pair<int32_t, int32_t>> Selection;
+  TColorMode Color = TColorMode::Auto;
+};
+
+struct TUsageError {
+  std::string Message;
+};
+
+// The control with read access to the layout it keeps.
+class TViewQuindle : public TQuindle {
+ public:
+  using TQuindle::TQuindle;
+  int CharWidth() const { return FCharWidth; }
+  int CharHeight() const { return FCharHeight; }
+  int VisibleRows() const { return FVisibleRows; }
+  int LeftCol() const { return FLeftCol; }
+};
+
+int32_t ParseInt(std::string_view text, const std::string& option, int32_t minimum) {
+  int32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < minimum)
+    throw TUsageError{"invalid value for " + option + ": '" + std::string(text) + "'"};
+  return value;
+}
+
+TViewOptions ParseArguments(int argc, char** argv) {
+  TViewOptions options;
+  bool haveFile = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](const std::string& name) -> std::string {
+      if (i + 1 >= argc) throw TUsageError{"missing value for " + name};
+      return argv[++i];
+    };
+    if (arg == "--width") {
+      options.Width = ParseInt(value(arg), arg, 1);
+    } else if (arg == "--height") {
+      options.Height = ParseInt(value(arg), arg, 1);
+    } else if (arg == "--font") {
+      options.FontName = value(arg);
+    } else if (arg == "--font-height") {
+      options.FontHeight = ParseInt(value(arg), arg, 1);
+    } else if (arg == "--style") {
+      const std::string style = value(arg);
+      if (style == "general")
+        options.Style = dcGeneral;
+      else if (style == "dot")
+        options.Style = dcDotForSpec;
+      else if (style == "dbcs")
+        options.Style = dcDblByteChar;
+      else
+        throw TUsageError{"unknown style '" + style + "' (general, dot or dbcs)"};
+    } else if (arg == "--offset") {
+      options.Offset = ParseInt(value(arg), arg, 0);
+    } else if (arg == "--row") {
+      options.Row = ParseInt(value(arg), arg, 0);
+    } else if (arg == "--select") {
+      const std::string range = value(arg);
+      const size_t colon = range.find(':');
+      if (colon == std::string::npos) throw TUsageError{"--select wants START:LENGTH"};
+      options.Selection = {ParseInt(std::string_view(range).substr(0, colon), arg, 0),
+                           ParseInt(std::string_view(range).substr(colon + 1), arg, 1)};
+    } else if (arg.rfind("--color", 0) == 0) {
+      std::string when;
+      if (arg == "--color")
+        when = value(arg);
+      else if (arg.rfind("--color=", 0) == 0)
+        when = arg.substr(8);
+      else
+        throw TUsageError{"unknown option '" + arg + "'"};
+      if (when == "always")
+        options.Color = TColorMode::Always;
+      else if (when == "never")
+        options.Color = TColorMode::Never;
+      else if (when == "auto")
+        options.Color = TColorMode::Auto;
+      else
+        throw TUsageError{"--color wants always, never or auto"};
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      throw TUsageError{"unknown option '" + arg + "'"};
+    } else if (haveFile) {
+      throw TUsageError{"more than one file given"};
+    } else {
+      options.FileName = arg;
+      haveFile = true;
+    }
+  }
+  if (!haveFile) throw TUsageError{"no file given"};
+  if (options.Offset && options.Row) throw TUsageError{"--offset and --row exclude each other"};
+  return options;
+}
+
+// A colour as 8-bit red, green and blue, system colours resolved.
+void AppendRgb(std::string& out, TColor color) {
+  const uint32_t rgb = static_cast<uint32_t>(ColorToRGB(color));
+  out += std::to_string(rgb & 0xFF) + ';' + std::to_string((rgb >> 8) & 0xFF) + ';' + std::to_string((rgb >> 16) & 0xFF);
+}
+
+char Printable(const THeadlessPixel& pixel) {
+  if (!pixel.HasChar) return ' ';
+  return IsNonPrintable(pixel.Char) ? '.' : static_cast<char>(pixel.Char);
+}
+
+std::string RenderRow(TViewQuindle& control, int screenRow, bool colored) {
+  THeadlessBackend& screen = Headless();
+  const HWND window = control.Handle();
+  const int width = control.CharWidth();
+  const int originX = control.GetAddrAreaLeft() - control.LeftCol() * width;
+  std::string line;
+  bool haveColors = false;
+  TColor fore = 0, back = 0;
+  for (int column = 0; column < RowCells; ++column) {
+    // Only cells that lie wholly inside the client area are on the screen.
+    const int left = originX + column * width;
+    if (left < 0 || left + width > control.ClientWidth()) continue;
+    const THeadlessPixel pixel = screen.Cell(window, originX, column, screenRow, width, control.CharHeight());
+    if (colored && (!haveColors || pixel.Fore != fore || pixel.Back != back)) {
+      fore = pixel.Fore;
+      back = pixel.Back;
+      haveColors = true;
+      line += "\x1b[38;2;";
+      AppendRgb(line, fore);
+      line += "m\x1b[48;2;";
+      AppendRgb(line, back);
+      line += 'm';
+    }
+    line += Printable(pixel);
+  }
+  if (colored && haveColors) line += "\x1b[0m";
+  return line;
+}
+
+int Run(const TViewOptions& options, std::ostream& out, std::ostream& err) {
+  TViewQuindle control(nullptr);
+
+  TFont font;
+  font.SetName(options.FontName);
+  font.SetHeight(-options.FontHeight);
+  font.SetColor(clBlack);
+  try {
+    control.SetFont(&font);
+  } catch (const EQuindle& e) {
+    err << "quindle-view: font '" << options.FontName << "': " << e.Message() << '\n';
+    return 1;
+  }
+
+  try {
+    control.LoadFromFile(options.FileName);
+  } catch (const Exception& e) {
+    err << "quindle-view: " << e.Message() << '\n';
+    return 1;
+  }
+
+  const int32_t rows = control.GetRowCount(control.GetDataSize());
+  const int clientWidth = options.Width.value_or(control.GetRowTotalWidth());
+  const int clientHeight = options.Height.value_or(std::min(rows, DefaultRows) * control.CharHeight());
+  control.SetClientSize(clientWidth, clientHeight);
+  control.HandleNeeded();
+  control.SetDrawCharStyle(options.Style);
+
+  if (options.Row) control.SetTopRow(*options.Row);
+  if (options.Offset) control.SetOffset(*options.Offset);
+  if (options.Selection) {
+    control.SetSelStart(options.Selection->first);
+    control.SetSelLength(options.Selection->second);
+  }
+
+  control.Invalidate();
+  Headless().ProcessPaints();
+
+  const bool colored = options.Color == TColorMode::Always || (options.Color == TColorMode::Auto && isatty(1));
+  for (int s = 0; s < control.VisibleRows(); ++s) out << RenderRow(control, s, colored) << '\n';
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TViewOptions options;
+  try {
+    options = ParseArguments(argc, argv);
+  } catch (const TUsageError& e) {
+    std::cerr << "quindle-view: " << e.Message << '\n' << Usage;
+    return 2;
+  }
+  try {
+    return Run(options, std::cout, std::cerr);
+  } catch (const std::exception& e) {
+    std::cerr << "quindle-view: " << e.what() << '\n';
+    return 1;
+  }
+}

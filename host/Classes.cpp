@@ -1,0 +1,254 @@
+// Streams over memory and files, and string lists.
+#include "host/Classes.h"
+
+#include "host/Faults.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string SystemReason(int error) { return std::strerror(error); }
+
+// Caps a transfer at what an armed failure still lets through (-1: unarmed) and counts the
+// budget down by what moved; a spent budget fails every later transfer, as a full disk would.
+int64_t Allowed(int64_t budget, int64_t count) { return budget < 0 ? count : std::min(count, budget); }
+void Spend(int64_t& budget, int64_t done) {
+  if (budget >= 0) budget = std::max<int64_t>(budget - done, 0);
+}
+
+}  // namespace
+
+// ---- TStream ---------------------------------------------------------------------------------
+
+void TStream::ReadBuffer(void* buffer, int64_t count) {
+  if (count <= 0) return;
+  if (Read(buffer, count) != count) throw EReadError("Stream read error");
+}
+
+void TStream::WriteBuffer(const void* buffer, int64_t count) {
+  if (count <= 0) return;
+  if (Write(buffer, count) != count) throw EWriteError("Stream write error");
+}
+
+int64_t TStream::Size() {
+  const int64_t position = Seek(0, soCurrent);
+  const int64_t size = Seek(0, soEnd);
+  Seek(position, soBeginning);
+  return size;
+}
+
+void TStream::SetSize(int64_t size) { (void)size; }
+
+int64_t TStream::CopyFrom(TStream& source, int64_t count) {
+  if (count == 0) {
+    source.SetPosition(0);
+    count = source.Size();
+  }
+  std::vector<uint8_t> buffer(static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(count, 1), 1 << 16)));
+  int64_t left = count;
+  while (left > 0) {
+    const int64_t chunk = std::min<int64_t>(left, static_cast<int64_t>(buffer.size()));
+    source.ReadBuffer(buffer.data(), chunk);
+    WriteBuffer(buffer.data(), chunk);
+    left -= chunk;
+  }
+  return count;
+}
+
+// ---- TMemoryStream -----------------------------------------------------------------------------
+
+TMemoryStream::~TMemoryStream() { std::free(FMemory); }
+
+// Capacities are whole multiples of 8 KiB; the block is reallocated whenever the rounded
+// capacity changes, so it may move on growth and on shrinking.
+void TMemoryStream::Reserve(int64_t capacity) {
+  constexpr int64_t kGranule = 8192;
+  if (capacity < 0) throw EOutOfMemory("Out of memory");
+  const int64_t rounded = capacity == 0 ? 0 : (capacity + kGranule - 1) / kGranule * kGranule;
+  if (rounded == FCapacity) return;
+  if (rounded > FCapacity && THostFaults::Trip(HostFaults().FailStreamGrowth)) throw EOutOfMemory("Out of memory");
+  if (rounded == 0) {
+    std::free(FMemory);
+    FMemory = nullptr;
+    FCapacity = 0;
+    return;
+  }
+  void* block = std::realloc(FMemory, static_cast<size_t>(rounded));
+  if (block == nullptr) throw EOutOfMemory("Out of memory");
+  FMemory = static_cast<uint8_t*>(block);
+  FCapacity = rounded;
+}
+
+void TMemoryStream::SetSize(int64_t size) {
+  if (size < 0) size = 0;
+  const int64_t old = FSize;
+  Reserve(size);
+  if (size > old) std::memset(FMemory + old, 0, static_cast<size_t>(size - old));
+  FSize = size;
+  if (FPosition > FSize) FPosition = FSize;
+}
+
+int64_t TMemoryStream::Read(void* buffer, int64_t count) {
+  if (count <= 0 || FPosition >= FSize) return 0;
+  const int64_t n = std::min(count, FSize - FPosition);
+  std::memcpy(buffer, FMemory + FPosition, static_cast<size_t>(n));
+  FPosition += n;
+  return n;
+}
+
+int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
+  if (count <= 0) return 0;
+  const int64_t end = FPosition + count;
+  if (end > FSize) {
+    const int64_t old = FSize;
+    Reserve(end);
+    // A position past the end leaves a gap, which reads as zeros.
+    if (FPosition > old) std::memset(FMemory + old, 0, static_cast<size_t>(FPosition - old));
+    FSize = end;
+  }
+  std::memmove(FMemory + FPosition, buffer, static_cast<size_t>(count));
+  FPosition = end;
+  return count;
+}
+
+int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
+  int64_t base = 0;
+  if (origin == soCurrent) base = FPosition;
+  if (origin == soEnd) base = FSize;
+  const int64_t target = base + offset;
+  if (target < 0) return -1;
+  FPosition = target;
+  return FPosition;
+}
+
+void TMemoryStream::Clear() {
+  Reserve(0);
+  FSize = 0;
+  FPosition = 0;
+}
+
+// Read into a block of its own first, so that a failing source leaves this stream as it was.
+void TMemoryStream::LoadFromStream(TStream& source) {
+  source.SetPosition(0);
+  const int64_t count = source.Size();
+  TMemoryStream loaded;
+  loaded.SetSize(count);
+  source.ReadBuffer(loaded.FMemory, count);
+  TakeOver(loaded);
+}
+
+void TMemoryStream::LoadFromFile(const std::string& fileName) {
+  TFileStream file(fileName, fmOpenRead | fmShareDenyNone);
+  LoadFromStream(file);
+}
+
+void TMemoryStream::SaveToStream(TStream& target) { target.WriteBuffer(FMemory, FSize); }
+
+void TMemoryStream::SaveToFile(const std::string& fileName) {
+  TFileStream file(fileName, fmCreate);
+  SaveToStream(file);
+}
+
+void TMemoryStream::TakeOver(TMemoryStream& other) {
+  if (&other == this) return;
+  std::free(FMemory);
+  FMemory = other.FMemory;
+  FSize = other.FSize;
+  FCapacity = other.FCapacity;
+  FPosition = 0;
+  other.FMemory = nullptr;
+  other.FSize = other.FCapacity = other.FPosition = 0;
+}
+
+// ---- TFileStream -------------------------------------------------------------------------------
+
+TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : FFileName(fileName) {
+  if (mode == fmCreate || (mode & 0xFF00) == fmCreate) {
+    FHandle = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (FHandle < 0)
+      throw EFCreateError("Cannot create file \"" + fileName + "\". " + SystemReason(errno));
+    return;
+  }
+  int flags = O_RDONLY;
+  if ((mode & 0x0F) == fmOpenWrite) flags = O_WRONLY;
+  if ((mode & 0x0F) == fmOpenReadWrite) flags = O_RDWR;
+  FHandle = ::open(fileName.c_str(), flags | O_CLOEXEC);
+  if (FHandle < 0) throw EFOpenError("Cannot open file \"" + fileName + "\". " + SystemReason(errno));
+  struct stat info {};
+  if (::fstat(FHandle, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(FHandle);
+    FHandle = -1;
+    throw EFOpenError("Cannot open file \"" + fileName + "\". " + SystemReason(EISDIR));
+  }
+}
+
+TFileStream::~TFileStream() {
+  if (FHandle >= 0) ::close(FHandle);
+}
+
+int64_t TFileStream::Read(void* buffer, int64_t count) {
+  if (count <= 0) return 0;
+  count = Allowed(HostFaults().FailFileReadAfter, count);
+  int64_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::read(FHandle, static_cast<uint8_t*>(buffer) + done, static_cast<size_t>(count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  Spend(HostFaults().FailFileReadAfter, done);
+  return done;
+}
+
+int64_t TFileStream::Write(const void* buffer, int64_t count) {
+  if (count <= 0) return 0;
+  count = Allowed(HostFaults().FailFileWriteAfter, count);
+  int64_t done = 0;
+  while (done < count) {
+    const ssize_t n =
+        ::write(FHandle, static_cast<const uint8_t*>(buffer) + done, static_cast<size_t>(count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  Spend(HostFaults().FailFileWriteAfter, done);
+  return done;
+}
+
+int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
+  int whence = SEEK_SET;
+  if (origin == soCurrent) whence = SEEK_CUR;
+  if (origin == soEnd) whence = SEEK_END;
+  return ::lseek(FHandle, offset, whence);
+}
+
+void TFileStream::SetSize(int64_t size) {
+  if (::ftruncate(FHandle, size) != 0) throw EWriteError("Stream write error");
+  if (Position() > size) Seek(size, soBeginning);
+}
+
+void TFileStream::Flush() {
+  if (::fsync(FHandle) != 0) throw EWriteError("Stream write error");
+}
+
+// ---- TStrings ----------------------------------------------------------------------------------
+
+void TStrings::BeginUpdate() {
+  if (FUpdateCount++ == 0) SetUpdateState(true);
+}
+
+void TStrings::EndUpdate() {
+  if (FUpdateCount == 0) return;
+  if (--FUpdateCount == 0) SetUpdateState(false);
+}
+
+int TStringList::Add(const AnsiString& s) {
+  FItems.push_back(s);
+  return static_cast<int>(FItems.size()) - 1;
+}

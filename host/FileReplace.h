@@ -1,0 +1,15 @@
+// Replacing the content of a file so that a failure part way loses nothing: the bytes go to a
+// temporary file beside the target, reach the disk, and only then take the target's place.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Writes size bytes from data as the whole content of the file. A regular file (or a new one)
+// is written through a temporary file in the same directory that is flushed and renamed over
+// it; an existing file keeps its permission bits, a new one gets the default ones. Any failure
+// leaves the old file as it was and removes the temporary file. A target that is not a regular
+// file (a device, a pipe) is written in place. A symbolic link is followed and stays a link.
+// Raises EFCreateError when no file can be created and EWriteError when writing, flushing or
+// renaming fails; each message names the file and the reason.
+void ReplaceFileContent(const std::string& fileName, const void* data, size_t size);
