@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -19,27 +20,22 @@ namespace {
 std::string Reason(int error) { return std::strerror(error); }
 
 [[noreturn]] void RaiseWrite(const std::string& fileName, int error) {
-  throw EWriteError("Cannot write file \"" + fileName + "\": " + Reason(error));
+  throw EWriteError("Cannot write file \"" + fileName + "\". " + Reason(error));
 }
 
-// Writes all bytes, as far as the armed write fault lets them through; answers 0 or the error.
+// Writes all bytes, as far as an armed write fault lets them through (a spent budget fails every
+// later write, as a full disk would); answers 0 or the error.
 int WriteAll(int fd, const unsigned char* data, size_t size) {
+  int64_t& budget = HostFaults().FailFileWriteAfter;
   while (size > 0) {
-    size_t chunk = size;
-    int64_t& allowance = HostFaults().FailFileWriteAfter;
-    if (allowance >= 0 && static_cast<uint64_t>(allowance) < chunk) {
-      chunk = static_cast<size_t>(allowance);
-      if (chunk == 0) {
-        allowance = -1;  // fails once, as a full disk would
-        return ENOSPC;
-      }
-    }
+    const size_t chunk = budget < 0 ? size : std::min<size_t>(size, static_cast<size_t>(budget));
+    if (chunk == 0) return ENOSPC;
     const ssize_t written = ::write(fd, data, chunk);
     if (written < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
-    if (allowance >= 0) allowance -= written;
+    if (budget >= 0) budget -= written;
     data += written;
     size -= static_cast<size_t>(written);
   }
@@ -57,7 +53,7 @@ std::string ResolvedTarget(const std::string& fileName) {
 
 void WriteInPlace(const std::string& fileName, const unsigned char* data, size_t size) {
   const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw EFCreateError("Cannot create file \"" + fileName + "\": " + Reason(errno));
+  if (fd < 0) throw EFCreateError("Cannot create file \"" + fileName + "\". " + Reason(errno));
   const int error = WriteAll(fd, data, size);
   const int closeError = ::close(fd) == 0 ? 0 : errno;
   if (error != 0) RaiseWrite(fileName, error);
@@ -105,7 +101,7 @@ void ReplaceFileContent(const std::string& fileName, const void* data, size_t si
   const std::string directory = DirectoryOf(target);
   std::string temporary = directory + "/." + base + ".XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) throw EFCreateError("Cannot create file \"" + fileName + "\": " + Reason(errno));
+  if (fd < 0) throw EFCreateError("Cannot create file \"" + fileName + "\". " + Reason(errno));
 
   int error = ::fchmod(fd, mode) == 0 ? 0 : errno;
   if (error == 0) error = WriteAll(fd, bytes, size);

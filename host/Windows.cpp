@@ -324,6 +324,8 @@ int GlobalLockCount(HGLOBAL handle) {
   return block ? block->Locks : 0;
 }
 
+int GlobalBlockCount() { return static_cast<int>(Blocks().size()); }
+
 // ---- clipboard formats ---------------------------------------------------------------------------
 
 UINT RegisterClipboardFormatA(const char* name) {

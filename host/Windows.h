@@ -164,6 +164,7 @@ BOOL GlobalUnlock(HGLOBAL block);
 size_t GlobalSize(HGLOBAL block);
 HGLOBAL GlobalFree(HGLOBAL block);  // nullptr on success
 int GlobalLockCount(HGLOBAL block);
+int GlobalBlockCount();  // blocks allocated and not yet freed
 
 // Clipboard formats. One name gives one identifier for the life of the process (0 on failure).
 constexpr UINT CF_TEXT = 1;

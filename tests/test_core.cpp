@@ -358,7 +358,7 @@ TEST_F(CoreGeometryTest, AssigningAColourSetCopiesItsValuesIntoTheControlsOwnSet
   EXPECT_EQ(own->GetHexColor(0), clYellow);
   EXPECT_EQ(own->GetSelectionColor(1), clRed);
   EXPECT_FALSE(backend().DrawLog(Window()).empty()) << "the new colours are painted";
-  EXPECT_EQ(CellAt(10, 0).Back, clYellow);
+  EXPECT_EQ(CellAt(13, 0).Back, clYellow);
 
   // The given set stays the caller's: changing or freeing it leaves the control alone.
   other->SetHexColor(0, clGreen);
@@ -399,6 +399,7 @@ TEST_F(CoreGeometryTest, EnterAndExitFireTheHostsEvents) {
   control->OnEnter = [&](TObject*) { seen.push_back("enter"); };
   control->OnExit = [&](TObject*) { seen.push_back("exit"); };
   Focus();
+  backend().SetFocus(0);
   DeliverFocus(0, Window());
   EXPECT_EQ(seen, (std::vector<std::string>{"enter", "exit"}));
 }

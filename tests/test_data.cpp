@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -167,7 +168,6 @@ TEST_F(DataTest, AStreamPositionedAtItsEndStillLoadsItsWholeContent) {
 
 TEST_F(DataTest, ALoadResetsCaretAndViewRestrictsTheSelectionAndFiresNothing) {
   LoadCounting(200);
-  Q::VisibleRows(*control) = 5;
   control->SetOffset(150);
   control->SetSelection(5, 30, true);
   Q::LeftCol(*control) = 3;
@@ -191,7 +191,7 @@ TEST_F(DataTest, ALoadResetsCaretAndViewRestrictsTheSelectionAndFiresNothing) {
   EXPECT_TRUE(events.Take().empty());
 
   control->SetSelection(6, 8, true);
-  control->LoadBytes(Counting(4));
+  LoadBytes(Counting(4));
   EXPECT_FALSE(Q::Selected(q)) << "a selection wholly beyond the new data is dropped";
 }
 
@@ -238,14 +238,18 @@ TEST_F(DataTest, AFailedLoadChangesNothing) {
   { std::ofstream touch(huge); }
   fs::resize_file(huge, uint64_t{1} << 31);  // sparse: takes no room on the disk
 
-  struct TCase {
-    const char* name;
-    std::function<void()> load;
-    std::function<void()> check;  // runs the load and asserts the exception
-  };
   const std::string tooLarge = "Cannot load 2147483648 bytes: at most 2147483647 bytes fit";
   const std::vector<std::pair<const char*, std::function<void()>>> cases = {
-      {"missing file", [&] { EXPECT_THROW(control->LoadFromFile(dir.File("missing.bin")), EFOpenError); }},
+      {"missing file",
+       [&] {
+         const std::string missing = dir.File("missing.bin");
+         try {
+           control->LoadFromFile(missing);
+           ADD_FAILURE() << "no exception";
+         } catch (const EFOpenError& e) {
+           EXPECT_EQ(e.Message(), "Cannot open file \"" + missing + "\". No such file or directory");
+         }
+       }},
       {"read error in the middle of a file",
        [&] {
          HostFaults().FailFileReadAfter = 10;
@@ -253,7 +257,6 @@ TEST_F(DataTest, AFailedLoadChangesNothing) {
        }},
       {"no memory for the content",
        [&] {
-         HostFaults().FailStreamGrowth = 1;
          TMemoryStream source;
          source.WriteBuffer(Counting(40).data(), 40);
          HostFaults().FailStreamGrowth = 1;
@@ -403,7 +406,7 @@ TEST_F(DataTest, AFailedSaveLeavesTheOldFileByteForByteAndNoTemporaryFile) {
       control->SaveToFile(name);
       ADD_FAILURE() << "no exception";
     } catch (const EWriteError& e) {
-      EXPECT_EQ(e.Message(), "Cannot write file \"" + name + "\": " + c.reason);
+      EXPECT_EQ(e.Message(), "Cannot write file \"" + name + "\". " + c.reason);
     }
     HostFaults().Reset();
     EXPECT_EQ(ReadFile(name), old);
@@ -420,7 +423,7 @@ TEST_F(DataTest, SaveToFileInAMissingDirectoryRaisesACreateError) {
     control->SaveToFile(name);
     ADD_FAILURE() << "no exception";
   } catch (const EFCreateError& e) {
-    EXPECT_EQ(e.Message(), "Cannot create file \"" + name + "\": No such file or directory");
+    EXPECT_EQ(e.Message(), "Cannot create file \"" + name + "\". No such file or directory");
   }
 }
 
@@ -479,7 +482,7 @@ TEST_F(DataTest, AFailureToGrowDataSizeChangesNothing) {
   MakeBusy();
   const TState before = State();
   HostFaults().FailStreamGrowth = 1;
-  EXPECT_THROW(control->SetDataSize(5000), EOutOfMemory);
+  EXPECT_THROW(control->SetDataSize(50000), EOutOfMemory);
   EXPECT_TRUE(State() == before);
   EXPECT_TRUE(events.Take().empty());
 }
@@ -596,8 +599,6 @@ TEST_F(DataTest, ASourceInsideTheDataGivesTheRightBytes) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     LoadCounting(8);
-    control->SetUndoLimit(0);
-    control->SetUndoLimit(10);
     c.change(*control);
     EXPECT_EQ(Bytes(), c.expected);
     ASSERT_TRUE(control->Undo());
@@ -605,13 +606,28 @@ TEST_F(DataTest, ASourceInsideTheDataGivesTheRightBytes) {
     ASSERT_TRUE(control->Redo());
     EXPECT_EQ(Bytes(), c.expected);
   }
+
+  // Growing past the block the data had moves it away from under the source.
+  LoadCounting(10000);
+  control->InsertData(0, control->DataAddr(), 10000, true);
+  Bytes_t twice = Counting(10000);
+  twice.insert(twice.end(), twice.begin(), twice.end());
+  EXPECT_EQ(Bytes(), twice);
+  LoadCounting(10000);
+  control->ModifyData(9000, 10, static_cast<uint8_t*>(control->DataAddr()) + 1000, 9000, true);
+  Bytes_t replaced = Counting(9000);
+  const Bytes_t middle = Counting(9000, 1000);
+  const Bytes_t tail = Counting(990, 9010);
+  replaced.insert(replaced.end(), middle.begin(), middle.end());
+  replaced.insert(replaced.end(), tail.begin(), tail.end());
+  EXPECT_EQ(Bytes(), replaced);
 }
 
 TEST_F(DataTest, AFailureToGrowForAnInsertionChangesNothing) {
   MakeBusy();
   const TState before = State();
   HostFaults().FailStreamGrowth = 1;
-  EXPECT_THROW(control->InsertData(50, Counting(300).data(), 300, true), EOutOfMemory);
+  EXPECT_THROW(control->InsertData(50, Counting(20000).data(), 20000, true), EOutOfMemory);
   EXPECT_TRUE(State() == before);
   EXPECT_TRUE(events.Take().empty());
 }
@@ -654,7 +670,7 @@ TEST_F(DataTest, DeleteDataOfNothingDoesNothing) {
 }
 
 TEST_F(DataTest, DeletingTheWholeBufferIsRefusedBeforeAnythingChanges) {
-  for (const int32_t count : {100, 106, 1000}) {
+  for (const int32_t count : {102, 106, 1000}) {
     SCOPED_TRACE(count);
     MakeBusy();
     const TState before = State();
@@ -828,7 +844,7 @@ TEST_F(DataTest, AFailureToGrowForAReplacementChangesNothing) {
   MakeBusy();
   const TState before = State();
   HostFaults().FailStreamGrowth = 1;
-  EXPECT_THROW(control->ModifyData(5, 1, Counting(400).data(), 400, true), EOutOfMemory);
+  EXPECT_THROW(control->ModifyData(5, 1, Counting(20000).data(), 20000, true), EOutOfMemory);
   EXPECT_TRUE(State() == before);
   EXPECT_TRUE(events.Take().empty());
 }

@@ -20,15 +20,24 @@ namespace {
 constexpr const char* MonoFont = "Design Test Mono";
 constexpr const char* SansFont = "Design Test Sans";
 
-// A descendant of TQuindle, as a form may hold one, that reports every repaint request together
-// with the font the control has at that moment.
+// A descendant of TQuindle, as a form may hold one, that reports its font changes and the repaint
+// requests made from outside (those the control makes itself while it handles a font change are
+// its own business), each with the font the control has at that moment.
 class TWatchedQuindle : public TQuindle {
   HOST_CLASS(TWatchedQuindle)
  public:
   TWatchedQuindle(TComponent* owner, TEventRecorder& events) : TQuindle(owner), FEvents(events) {}
 
+  void WndProc(TMessage& message) override {
+    if (message.Msg != CM_FONTCHANGED) return TQuindle::WndProc(message);
+    FEvents.Add("font changed to " + Font()->Name());
+    FInFontChange = true;
+    TQuindle::WndProc(message);
+    FInFontChange = false;
+  }
+
   void Invalidate() override {
-    FEvents.Add("invalidate with " + Font()->Name());
+    if (!FInFontChange) FEvents.Add("invalidate with " + Font()->Name());
     TQuindle::Invalidate();
   }
 
@@ -37,6 +46,7 @@ class TWatchedQuindle : public TQuindle {
 
  private:
   TEventRecorder& FEvents;
+  bool FInFontChange = false;
 };
 
 const TClassInfo& TWatchedQuindle::StaticClass() {
@@ -171,7 +181,9 @@ TEST_F(DesignTest, FontEditorIsFoundForTQuindleAndItsDescendantsOnly) {
     SCOPED_TRACE(c.name);
     const TPropertyEditorClass* editor = FindPropertyEditor(c.propertyType, c.component, c.property);
     ASSERT_EQ(editor != nullptr, c.found);
-    if (editor) EXPECT_EQ(editor->Class, &TQuindleFontProperty::StaticClass());
+    if (editor) {
+      EXPECT_EQ(editor->Class, &TQuindleFontProperty::StaticClass());
+    }
   }
 }
 
@@ -349,7 +361,8 @@ TEST_F(DesignTest, ChoosingAFixedPitchFontSetsItThenRepaintsThenMarksTheForm) {
 
   editor.Edit();
 
-  EXPECT_EQ(events.Take(), (std::vector<std::string>{"dialog", std::string("invalidate with ") + MonoFont,
+  EXPECT_EQ(events.Take(), (std::vector<std::string>{"dialog", std::string("font changed to ") + MonoFont,
+                                                     std::string("invalidate with ") + MonoFont,
                                                      std::string("modified with ") + MonoFont}));
   EXPECT_EQ(watched->Font()->Name(), MonoFont);
   EXPECT_EQ(watched->Font()->Height(), -20);

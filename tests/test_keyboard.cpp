@@ -129,6 +129,8 @@ const KeyCase kKeyCases[] = {
     {"KeyOutsideTheTablesDoesNothing", kAll, VK_INSERT, 0, 41, 1, true, false, 0, 0},
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
 class KeyTableTest : public KeyboardTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(KeyTableTest, KeyActsAsItsTableEntrySays) {
@@ -291,6 +293,8 @@ const PrefixCase kPrefixCases[] = {
     {"CharacterAfterAnEndedPrefixIsTyped", "\x0b" "xa", false, false, true},
     {"CharacterWithoutPrefixIsTyped", "a", false, false, true},
 };
+
+void PrintTo(const PrefixCase& c, std::ostream* os) { *os << c.name; }
 
 class PrefixTest : public KeyboardTest, public ::testing::WithParamInterface<PrefixCase> {};
 
@@ -599,6 +603,8 @@ const SmallWindowCase kSmallWindows[] = {
     {"FiveRowsSixRows", 80, 90},       {"FiveRowsSevenRows", 80, 100},   {"FiveRowsEightRows", 80, 125},
     {"TenRowsElevenRows", 160, 161},
 };
+
+void PrintTo(const SmallWindowCase& c, std::ostream* os) { *os << c.name; }
 
 class SmallWindowTest : public KeyInputTest, public ::testing::WithParamInterface<SmallWindowCase> {};
 

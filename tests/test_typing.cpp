@@ -67,7 +67,7 @@ TEST_F(TypingTest, LowerAndUpperCaseLettersGiveTheSameHalfByte) {
 
 TEST_F(TypingTest, HexAreaIgnoresEverythingButHexDigits) {
   LoadBytes({0x12, 0x34});
-  for (char c : std::string("gG zZ\x01\x08\x09\x0d\x1b\x7f-.", 15)) {
+  for (char c : std::string("gG zZ\x01\x08\x09\x0d\x1b\x7f-.")) {
     SCOPED_TRACE(static_cast<int>(static_cast<uint8_t>(c)));
     DeliverChar(*control, c);
   }
@@ -178,6 +178,7 @@ TEST_F(TypingTest, KeystrokeEventsComeSelectionThenCaretThenChange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LoadBytes({0, 1, 2, 3});
+    control->CancelSelection(false);  // a load keeps a selection that still fits
     control->SetOptions(c.options);
     control->OnKeyPress = [&](TObject*, char&) { events.Add("keypress"); };
     control->MoveCaretTo(c.dlen, false);

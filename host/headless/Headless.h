@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-// What one pixel of a surface shows.
+// What one pixel of a surface shows. Colours are as drawn: the layer resolves system colours
+// (ColorToRGB) before it draws, so a pixel holds plain 0x00BBGGRR values.
 struct THeadlessPixel {
   uint8_t Char = 0;       // the byte whose character cell covers the pixel (0 after a fill)
   bool HasChar = false;   // a TextOut covered the pixel
@@ -34,10 +35,14 @@ struct THeadlessDrawOp {
   TFontSpec Font;
 };
 
-// A font the catalogue offers. Width and height of a cell follow the requested height.
+// A font the catalogue offers. Width and height of a cell follow the requested height: the
+// cell is |height| pixels high (a height of 0 asks for 16) and, for a fixed-pitch font,
+// WidthRatio x |height| pixels wide, rounded; proportional fonts scale per-character widths
+// (narrow i, l, wide W, M) by the same ratio. 0 takes the default ratio 0.5.
 struct THeadlessFont {
   std::string Name;
   bool FixedPitch = true;
+  double WidthRatio = 0;
 };
 
 class THeadlessBackend : public THostBackend {
@@ -73,6 +78,8 @@ class THeadlessBackend : public THostBackend {
   bool ButtonDown(int vkButton) override;
   void Sleep(uint32_t milliseconds) override;
   uint32_t TickCount() override { return FClock; }
+  void NotePointer(TPoint screen) override { FPointer = screen; }
+  void NoteButton(int vkButton, bool down) override { SetButton(vkButton, down); }
   bool ClipboardOpen() override;
   void ClipboardClose() override;
   void ClipboardEmpty() override;
@@ -118,12 +125,31 @@ class THeadlessBackend : public THostBackend {
   const TCaretState& ShownCaret() const { return FCaret; }
   TScrollBarState ShownScrollBar(HWND window, int bar) const;
 
+  // Another program holds the clipboard open: opening it fails until released.
+  void SetClipboardLocked(bool locked) { FClipboardLocked = locked; }
+  // Replaces the clipboard's content with one format, as another program would.
+  void PutForeignData(UINT format, const std::string& name, const std::string& bytes);
+
+  // ---- input as a user gives it (the pointer and the buttons follow)
+  // KeyDown, the key's character (CharacterOfKey) when it makes one, then KeyUp.
+  void TypeKey(TWinControl& control, WORD key, TShiftState shift = 0);
+  // Each character as the keyboard would send it: KeyPress only.
+  void TypeText(TWinControl& control, std::string_view text);
+  // A press and a release at a client point.
+  void Click(TWinControl& control, int x, int y, TShiftState shift = 0, TMouseButton button = mbLeft);
+  // Press, release, the second press as a double click, release.
+  void DoubleClick(TWinControl& control, int x, int y, TShiftState shift = 0);
+
   // Forgets every window, the clipboard, the pointer and the clock (between tests).
   void Reset();
 
  private:
   struct Window;
-  struct ClipEntry;
+  struct ClipEntry {
+    UINT Format = 0;
+    std::string Name;
+    std::string Bytes;
+  };
   Window* Find(HWND window);
   const Window* Find(HWND window) const;
 
@@ -140,7 +166,8 @@ class THeadlessBackend : public THostBackend {
   TCaretState FCaret;
   bool FClipboardOpen = false;
   int FClipboardOpens = 0;
-  std::map<std::string, std::string> FClipboard;  // keyed by format name or number
+  bool FClipboardLocked = false;
+  std::map<std::string, ClipEntry> FClipboard;  // keyed by format name, or number when unnamed
 };
 
 // The headless backend of the process (installed unless a program chose another).

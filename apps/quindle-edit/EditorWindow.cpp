@@ -1,0 +1,358 @@
+// The editor window: menus, status bar, files, export, search, view and navigation, each
+// reaching the control through its programming interface.
+#include "EditorWindow.h"
+
+#include "host/Classes.h"
+#include "host/Clipbrd.h"
+#include "host/CodePage.h"
+#include "host/Dialogs.h"
+#include "host/qt/QuindleWidget.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace {
+
+std::string LocalName(const QString& fileName) { return QFile::encodeName(fileName).toStdString(); }
+
+QString Hex(int64_t value) { return QStringLiteral("0x%1").arg(value, 8, 16, QLatin1Char('0')).toUpper().replace("0X", "0x"); }
+
+struct TCodePageItem {
+  const char* Label;
+  int CodePage;
+};
+constexpr TCodePageItem CodePageItems[] = {
+    {"Windows-&1252 (Western)", CP_WINDOWS_1252},
+    {"&Latin-1 (ISO 8859-1)", CP_LATIN1},
+    {"&Shift_JIS (Japanese)", CP_SHIFT_JIS},
+    {"&GBK (Simplified Chinese)", CP_GBK},
+};
+
+}  // namespace
+
+TEditorWindow::TEditorWindow() {
+  FEditor = new QuindleWidget(this);
+  setCentralWidget(FEditor);
+  FOffsetLabel = new QLabel;
+  FSelectionLabel = new QLabel;
+  FSizeLabel = new QLabel;
+  FModifiedLabel = new QLabel;
+  statusBar()->addWidget(FOffsetLabel);
+  statusBar()->addWidget(FSelectionLabel);
+  statusBar()->addPermanentWidget(FSizeLabel);
+  statusBar()->addPermanentWidget(FModifiedLabel);
+  BuildMenus();
+  connect(FEditor, &QuindleWidget::changed, this, [this] {
+    UpdateStatus();
+    UpdateTitle();
+  });
+  connect(FEditor, &QuindleWidget::selectionChanged, this, [this] { UpdateStatus(); });
+  connect(FEditor, &QuindleWidget::caretMoved, this, [this] { UpdateStatus(); });
+  // Keys and clicks also move the caret without an event (Home, End, Page Up and Down).
+  auto* refresh = new QTimer(this);
+  connect(refresh, &QTimer::timeout, this, [this] { UpdateStatus(); });
+  refresh->start(200);
+  UpdateStatus();
+  UpdateTitle();
+}
+
+TCustomQuindle& TEditorWindow::Control() const { return *FEditor->control(); }
+
+void TEditorWindow::BuildMenus() {
+  QMenu* file = menuBar()->addMenu(tr("&File"));
+  file->addAction(tr("&Open..."), QKeySequence::Open, this, [this] { Open(); });
+  file->addAction(tr("&Save"), QKeySequence::Save, this, [this] { Save(); });
+  file->addAction(tr("Save &As..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this, [this] { SaveAs(); });
+  file->addSeparator();
+  QMenu* exportMenu = file->addMenu(tr("&Export Hex Dump"));
+  exportMenu->addAction(tr("To &File..."), this, [this] { ExportToFile(); });
+  exportMenu->addAction(tr("To &Clipboard"), this, [this] { ExportToClipboard(); });
+  exportMenu->addSeparator();
+  FExportAddresses = exportMenu->addAction(tr("With &Addresses"));
+  FExportAddresses->setCheckable(true);
+  FExportAddresses->setChecked(true);
+  FExportSelection = exportMenu->addAction(tr("&Selected Rows Only"));
+  FExportSelection->setCheckable(true);
+  file->addSeparator();
+  // No shortcut: Ctrl+Q belongs to the control's bookmark commands.
+  file->addAction(tr("E&xit"), this, [this] { close(); });
+
+  QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+  QAction* undo = edit->addAction(tr("&Undo"), QKeySequence::Undo, this, [this] { Control().Undo(); });
+  QAction* redo = edit->addAction(tr("&Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y), this, [this] { Control().Redo(); });
+  edit->addSeparator();
+  QAction* cut = edit->addAction(tr("Cu&t"), QKeySequence::Cut, this, [this] { Control().CutToClipboard(); });
+  QAction* copy = edit->addAction(tr("&Copy"), QKeySequence::Copy, this, [this] { Control().CopyToClipboard(); });
+  QAction* paste = edit->addAction(tr("&Paste"), QKeySequence::Paste, this, [this] { Control().PasteFromClipboard(); });
+  edit->addSeparator();
+  edit->addAction(tr("Select &All"), QKeySequence::SelectAll, this, [this] { Control().SelectAll(); });
+  // The shortcuts stay live; the menu only shows what would do something now.
+  connect(edit, &QMenu::aboutToShow, this, [=, this] {
+    TCustomQuindle& c = Control();
+    const bool editing = (c.GetOptions() & OptionBit(hoEditing)) != 0;
+    undo->setEnabled(c.CanUndo());
+    redo->setEnabled(c.CanRedo());
+    cut->setEnabled(editing && c.GetSelLength() > 0);
+    copy->setEnabled(c.GetSelLength() > 0);
+    bool canPaste = false;
+    try {
+      canPaste = editing && c.CanPaste();
+    } catch (const std::exception&) {
+    }
+    paste->setEnabled(canPaste);
+  });
+  connect(edit, &QMenu::aboutToHide, this, [=] {
+    for (QAction* a : {undo, redo, cut, copy, paste}) a->setEnabled(true);
+  });
+
+  QMenu* search = menuBar()->addMenu(tr("&Search"));
+  search->addAction(tr("&Find..."), QKeySequence::Find, this, [this] { Find(); });
+  search->addAction(tr("Find &Next"), QKeySequence::FindNext, this, [this] { FindNext(); });
+
+  QMenu* view = menuBar()->addMenu(tr("&View"));
+  QMenu* styles = view->addMenu(tr("&Character Style"));
+  FStyles = new QActionGroup(this);
+  const std::pair<QString, TDrawCharStyle> styleItems[] = {
+      {tr("&General"), dcGeneral}, {tr("&Dots for Special Bytes"), dcDotForSpec}, {tr("Double-&Byte Characters"), dcDblByteChar}};
+  for (const auto& [label, style] : styleItems) {
+    QAction* a = styles->addAction(label, this, [this, s = style] { Control().SetDrawCharStyle(s); });
+    a->setCheckable(true);
+    a->setData(static_cast<int>(style));
+    FStyles->addAction(a);
+  }
+  view->addAction(tr("&Font..."), this, [this] { ChooseFont(); });
+  QMenu* codePages = view->addMenu(tr("Code &Page"));
+  FCodePages = new QActionGroup(this);
+  for (const TCodePageItem& item : CodePageItems) {
+    QAction* a = codePages->addAction(tr(item.Label), this, [this, cp = item.CodePage] { SetCodePage(cp); });
+    a->setCheckable(true);
+    a->setData(item.CodePage);
+    FCodePages->addAction(a);
+  }
+  connect(view, &QMenu::aboutToShow, this, [this] {
+    for (QAction* a : FStyles->actions()) a->setChecked(a->data().toInt() == Control().GetDrawCharStyle());
+    for (QAction* a : FCodePages->actions()) a->setChecked(a->data().toInt() == SystemCodePage());
+  });
+
+  QMenu* go = menuBar()->addMenu(tr("&Go"));
+  go->addAction(tr("&Offset..."), QKeySequence(Qt::CTRL | Qt::Key_G), this, [this] { GoToOffset(); });
+  go->addSeparator();
+  QMenu* set = go->addMenu(tr("&Set Bookmark"));
+  QMenu* jump = go->addMenu(tr("&Go to Bookmark"));
+  for (int i = 0; i <= 9; ++i) {
+    // The control takes Ctrl+Shift+digit and Ctrl+digit itself; the menus only show them.
+    set->addAction(tr("Bookmark &%1\tCtrl+Shift+%1").arg(i), this, [this, i] { Control().SetBookmark(i); });
+    jump->addAction(tr("Bookmark &%1\tCtrl+%1").arg(i), this, [this, i] { Control().GotoBookmark(i); })->setData(i);
+  }
+  connect(jump, &QMenu::aboutToShow, this, [this, jump] {
+    for (QAction* a : jump->actions()) a->setEnabled(Control().BookmarkExists(a->data().toInt()));
+  });
+}
+
+void TEditorWindow::FocusEditor() {
+  FEditor->setFocus(Qt::OtherFocusReason);
+  if (!Control().Focused() && Control().CanFocus()) Control().SetFocus();
+}
+
+void TEditorWindow::ShowError(const QString& message) { QMessageBox::warning(this, tr("quindle-edit"), message); }
+
+void TEditorWindow::ShowErrorLater(const QString& message) {
+  QTimer::singleShot(0, this, [this, message] { ShowError(message); });
+}
+
+bool TEditorWindow::MaySdiscard() {
+  if (!Control().GetModified()) return true;
+  const auto answer = QMessageBox::question(this, tr("quindle-edit"),
+                                            tr("The data has been modified. Save the changes?"),
+                                            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+  if (answer == QMessageBox::Save) return Save();
+  return answer == QMessageBox::Discard;
+}
+
+void TEditorWindow::closeEvent(QCloseEvent* event) {
+  if (MaySdiscard())
+    event->accept();
+  else
+    event->ignore();
+}
+
+bool TEditorWindow::OpenFile(const QString& fileName) {
+  // The file is read whole first: a file that cannot be read leaves the shown data alone.
+  TMemoryStream loaded;
+  try {
+    loaded.LoadFromFile(LocalName(fileName));
+    Control().LoadFromStream(loaded);
+  } catch (const std::exception& e) {
+    ShowError(tr("Cannot open %1:\n%2").arg(fileName, QString::fromLocal8Bit(e.what())));
+    return false;
+  }
+  Control().ClearModified();
+  FFileName = fileName;
+  UpdateStatus();
+  UpdateTitle();
+  return true;
+}
+
+bool TEditorWindow::SaveFile(const QString& fileName) {
+  try {
+    Control().SaveToFile(LocalName(fileName));
+  } catch (const std::exception& e) {
+    ShowError(tr("Cannot save %1:\n%2").arg(fileName, QString::fromLocal8Bit(e.what())));
+    return false;
+  }
+  Control().ClearModified();
+  FFileName = fileName;
+  UpdateStatus();
+  UpdateTitle();
+  return true;
+}
+
+void TEditorWindow::Open() {
+  if (!MaySdiscard()) return;
+  const QString name = QFileDialog::getOpenFileName(this, tr("Open"), QFileInfo(FFileName).path());
+  if (!name.isEmpty()) OpenFile(name);
+}
+
+bool TEditorWindow::Save() {
+  if (FFileName.isEmpty()) return SaveAs();
+  return SaveFile(FFileName);
+}
+
+bool TEditorWindow::SaveAs() {
+  const QString name = QFileDialog::getSaveFileName(this, tr("Save As"), FFileName);
+  if (name.isEmpty()) return false;
+  return SaveFile(name);
+}
+
+QString TEditorWindow::ExportText() {
+  TStringList lines;
+  Control().GetEditorText(&lines, FExportAddresses->isChecked(), FExportSelection->isChecked());
+  std::string text;
+  for (const AnsiString& line : lines.Items()) text += line + "\n";
+  const std::u16string u = AnsiToUnicode(text);
+  return QString(reinterpret_cast<const QChar*>(u.data()), static_cast<qsizetype>(u.size()));
+}
+
+void TEditorWindow::ExportToFile() {
+  const QString name = QFileDialog::getSaveFileName(this, tr("Export Hex Dump"), QString(), tr("Text files (*.txt);;All files (*)"));
+  if (name.isEmpty()) return;
+  TStringList lines;
+  try {
+    Control().GetEditorText(&lines, FExportAddresses->isChecked(), FExportSelection->isChecked());
+    TFileStream out(LocalName(name), fmCreate);
+    for (const AnsiString& line : lines.Items()) {
+      out.WriteBuffer(line.data(), static_cast<int64_t>(line.size()));
+      out.WriteBuffer("\n", 1);
+    }
+    out.Flush();
+  } catch (const std::exception& e) {
+    ShowError(tr("Cannot export to %1:\n%2").arg(name, QString::fromLocal8Bit(e.what())));
+  }
+}
+
+void TEditorWindow::ExportToClipboard() {
+  TStringList lines;
+  try {
+    Control().GetEditorText(&lines, FExportAddresses->isChecked(), FExportSelection->isChecked());
+    AnsiString text;
+    for (const AnsiString& line : lines.Items()) text += line + "\n";
+    Clipboard().SetAsText(text);
+  } catch (const std::exception& e) {
+    ShowError(tr("Cannot export to the clipboard:\n%1").arg(QString::fromLocal8Bit(e.what())));
+  }
+}
+
+void TEditorWindow::Find() {
+  TFindDialog dialog(Control(), this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  FLastSearch = dialog.Request();
+  bool found = false;
+  try {
+    found = RunSearch(Control(), *FLastSearch, FLastSearch->FromCaret);
+  } catch (const std::exception& e) {
+    ShowError(QString::fromLocal8Bit(e.what()));
+    return;
+  }
+  if (!found) statusBar()->showMessage(tr("\"%1\" was not found.").arg(FLastSearch->Shown), 5000);
+  FocusEditor();
+}
+
+void TEditorWindow::FindNext() {
+  if (!FLastSearch) return Find();
+  bool found = false;
+  try {
+    found = RunSearch(Control(), *FLastSearch, true);
+  } catch (const std::exception& e) {
+    ShowError(QString::fromLocal8Bit(e.what()));
+    return;
+  }
+  if (!found) statusBar()->showMessage(tr("No further \"%1\".").arg(FLastSearch->Shown), 5000);
+}
+
+void TEditorWindow::ChooseFont() {
+  TFontDialog dialog(nullptr);
+  dialog.SetFont(Control().GetFont());
+  dialog.SetOptions(FontDialogOptionBit(fdFixedPitchOnly) | FontDialogOptionBit(fdForceFontExist));
+  if (!dialog.Execute()) return;
+  try {
+    Control().SetFont(dialog.Font());
+  } catch (const std::exception& e) {
+    ShowError(QString::fromLocal8Bit(e.what()));
+  }
+}
+
+void TEditorWindow::SetCodePage(int codePage) {
+  try {
+    SetSystemCodePage(codePage);
+  } catch (const std::exception& e) {
+    ShowError(QString::fromLocal8Bit(e.what()));
+    return;
+  }
+  Control().DoPaint();
+}
+
+void TEditorWindow::GoToOffset() {
+  bool ok = false;
+  const QString text = QInputDialog::getText(this, tr("Go to Offset"), tr("Offset (decimal, or hex as 0x1F, $1F or 1Fh):"),
+                                             QLineEdit::Normal, Hex(Control().GetOffset()), &ok);
+  if (!ok) return;
+  int64_t offset = 0;
+  if (!ParseInteger(text, offset)) return ShowError(tr("\"%1\" is not an offset.").arg(text));
+  if (offset < 0 || offset >= Control().GetDataSize())
+    return ShowError(tr("Offset %1 lies outside the data (0 to %2).").arg(text).arg(std::max(0, Control().GetDataSize() - 1)));
+  Control().SetOffset(static_cast<int32_t>(offset));
+  FocusEditor();
+}
+
+void TEditorWindow::UpdateStatus() {
+  TCustomQuindle& c = Control();
+  if (c.IsEmpty()) {
+    FOffsetLabel->setText(tr("No data"));
+    FSelectionLabel->clear();
+  } else {
+    FOffsetLabel->setText(tr("Offset %1 (%2)").arg(Hex(c.GetOffset())).arg(c.GetOffset()));
+    const int32_t length = c.GetSelLength();
+    if (length > 0)
+      FSelectionLabel->setText(tr("Selection %1-%2 (%3 bytes)").arg(Hex(c.GetSelStart()), Hex(c.GetSelStart() + length - 1)).arg(length));
+    else
+      FSelectionLabel->setText(tr("No selection"));
+  }
+  FSizeLabel->setText(tr("%1 bytes").arg(c.GetDataSize()));
+  FModifiedLabel->setText(c.GetModified() ? tr("Modified") : QString());
+  setWindowModified(c.GetModified());
+}
+
+void TEditorWindow::UpdateTitle() {
+  const QString name = FFileName.isEmpty() ? tr("untitled") : QFileInfo(FFileName).fileName();
+  setWindowTitle(tr("%1[*] - quindle-edit").arg(name));
+  setWindowModified(Control().GetModified());
+}

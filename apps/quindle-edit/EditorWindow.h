@@ -1,0 +1,61 @@
+// The main window of quindle-edit: the control in a QuindleWidget, the menus over its
+// programming interface, the status bar, and the file handling that loses nothing.
+#pragma once
+
+#include "FindDialog.h"
+
+#include <QMainWindow>
+
+#include <optional>
+
+class QActionGroup;
+class QLabel;
+class QuindleWidget;
+
+class TEditorWindow : public QMainWindow {
+ public:
+  TEditorWindow();
+
+  TCustomQuindle& Control() const;
+  QuindleWidget* Editor() const { return FEditor; }
+  // Loads a file; on failure tells the user and keeps what was shown. True on success.
+  bool OpenFile(const QString& fileName);
+  bool SaveFile(const QString& fileName);
+  // Gives the control the keyboard focus.
+  void FocusEditor();
+  // Shows a message box once the current input has been handled.
+  void ShowErrorLater(const QString& message);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildMenus();
+  bool MaySdiscard();
+  void Open();
+  bool Save();
+  bool SaveAs();
+  void ExportToFile();
+  void ExportToClipboard();
+  QString ExportText();
+  void Find();
+  void FindNext();
+  void ChooseFont();
+  void SetCodePage(int codePage);
+  void GoToOffset();
+  void UpdateStatus();
+  void UpdateTitle();
+  void ShowError(const QString& message);
+
+  QuindleWidget* FEditor;
+  QString FFileName;
+  std::optional<TSearchRequest> FLastSearch;
+  QLabel* FOffsetLabel;
+  QLabel* FSelectionLabel;
+  QLabel* FSizeLabel;
+  QLabel* FModifiedLabel;
+  QActionGroup* FStyles = nullptr;
+  QActionGroup* FCodePages = nullptr;
+  QAction* FExportAddresses = nullptr;
+  QAction* FExportSelection = nullptr;
+};

@@ -1,0 +1,203 @@
+// The quindle-dump program: its output equals the control's text export of the same file and
+// selection, it streams with flat memory, and every bad argument gives one line on stderr and
+// exit status 1.
+#include "tests/support/QuindleFixture.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifndef QUINDLE_DUMP_EXE
+#error "QUINDLE_DUMP_EXE names the program under test"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TRun {
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+  long MaxRssKiB = 0;
+};
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class DumpAppTest : public QuindleTest {
+ protected:
+  void SetUp() override {
+    QuindleTest::SetUp();
+    MakeControl();
+    std::string pattern = (fs::temp_directory_path() / "quindle-dump-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    QuindleTest::TearDown();
+  }
+
+  fs::path WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const fs::path p = dir / name;
+    std::ofstream out(p, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return p;
+  }
+
+  // Runs the program with the arguments; stdout goes to a file unless discarded.
+  TRun Run(const std::vector<std::string>& args, bool discardOutput = false) {
+    const fs::path outPath = discardOutput ? fs::path("/dev/null") : dir / "stdout";
+    const fs::path errPath = dir / "stderr";
+    std::vector<char*> argv;
+    std::string exe = QUINDLE_DUMP_EXE;
+    argv.push_back(exe.data());
+    std::vector<std::string> copies = args;
+    for (auto& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(out, 1);
+      ::dup2(err, 2);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    TRun run;
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.MaxRssKiB = usage.ru_maxrss;
+    if (!discardOutput) run.Out = ReadAll(outPath);
+    run.Err = ReadAll(errPath);
+    return run;
+  }
+
+  // The export of the file loaded into the control, one line each.
+  std::string Expected(const fs::path& file, bool withAddress, int32_t selStart = -1, int32_t selLength = 0) {
+    control->LoadFromFile(file.string());
+    if (selStart >= 0) control->SetSelection(selStart, selStart + selLength - 1, false);
+    TStringList lines;
+    control->GetEditorText(&lines, withAddress, selStart >= 0);
+    std::string text;
+    for (const AnsiString& line : lines.Items()) text += line + "\n";
+    return text;
+  }
+
+  fs::path dir;
+};
+
+std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
+  std::mt19937 gen(seed);
+  std::vector<uint8_t> bytes(n);
+  for (auto& b : bytes) b = static_cast<uint8_t>(gen());
+  return bytes;
+}
+
+TEST_F(DumpAppTest, WholeFileOutputEqualsTheExport) {
+  // Sizes around a row and around the program's 256 KiB reading chunk.
+  for (size_t size : {size_t{1}, size_t{15}, size_t{16}, size_t{17}, size_t{20}, size_t{1000}, size_t{262144},
+                      size_t{262160 + 5}}) {
+    const fs::path file = WriteFile("data.bin", RandomBytes(size, static_cast<uint32_t>(size)));
+    for (bool withAddress : {true, false}) {
+      const TRun run = Run(withAddress ? std::vector<std::string>{file.string()}
+                                       : std::vector<std::string>{file.string(), "--no-address"});
+      ASSERT_EQ(run.Status, 0) << run.Err;
+      EXPECT_EQ(run.Err, "");
+      ASSERT_EQ(run.Out, Expected(file, withAddress)) << "size " << size << " address " << withAddress;
+    }
+  }
+}
+
+TEST_F(DumpAppTest, SelectionOutputEqualsTheExportOfThatSelection) {
+  const size_t size = 300000;
+  const fs::path file = WriteFile("data.bin", RandomBytes(size, 9));
+  struct Case {
+    int32_t start, length;
+  };
+  const Case cases[] = {{0, 1},      {5, 16},          {16, 16},      {299999, 1}, {262140, 10},
+                        {262143, 2}, {100, 299900},    {0, 300000},   {31, 2},     {7, 1}};
+  for (const Case& c : cases) {
+    const std::string arg = std::to_string(c.start) + ":" + std::to_string(c.length);
+    const TRun run = Run({"--selection", arg, file.string()});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    ASSERT_EQ(run.Out, Expected(file, true, c.start, c.length)) << arg;
+  }
+  const TRun bare = Run({file.string(), "--no-address", "--selection", "5:40"});
+  ASSERT_EQ(bare.Status, 0);
+  EXPECT_EQ(bare.Out, Expected(file, false, 5, 40));
+}
+
+TEST_F(DumpAppTest, EmptyFileShowsTheOneZeroByteTheControlLoads) {
+  const fs::path file = WriteFile("empty.bin", {});
+  const TRun run = Run({file.string()});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, Expected(file, true));
+  EXPECT_EQ(run.Out, "00000000: 00" + std::string(46, ' ') + "." + std::string(15, ' ') + "\n");
+  const TRun selected = Run({file.string(), "--selection", "0:1"});
+  EXPECT_EQ(selected.Out, run.Out);
+}
+
+TEST_F(DumpAppTest, MemoryStaysFlatWhateverTheFileSize) {
+  const fs::path small = WriteFile("small.bin", RandomBytes(1000, 1));
+  const fs::path large = WriteFile("large.bin", RandomBytes(size_t{48} << 20, 2));
+  const TRun a = Run({small.string()}, true);
+  const TRun b = Run({large.string()}, true);
+  ASSERT_EQ(a.Status, 0);
+  ASSERT_EQ(b.Status, 0);
+  EXPECT_LT(b.MaxRssKiB - a.MaxRssKiB, 8 * 1024) << "small " << a.MaxRssKiB << " KiB, large " << b.MaxRssKiB << " KiB";
+}
+
+TEST_F(DumpAppTest, BadArgumentsGiveOneLineAndStatusOne) {
+  const fs::path file = WriteFile("twenty.bin", RandomBytes(20, 3));
+  const std::string f = file.string();
+  const std::string missing = (dir / "missing.bin").string();
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"no file", {}, "quindle-dump: usage: quindle-dump FILE [--no-address] [--selection START:LENGTH]"},
+      {"missing file", {missing}, "quindle-dump: cannot open '" + missing + "': No such file or directory"},
+      {"directory", {dir.string()}, "quindle-dump: '" + dir.string() + "' is not a regular file"},
+      {"negative start", {f, "--selection", "-1:4"}, "quindle-dump: bad selection '-1:4': START and LENGTH must not be negative"},
+      {"negative length", {f, "--selection", "1:-4"}, "quindle-dump: bad selection '1:-4': START and LENGTH must not be negative"},
+      {"not a number", {f, "--selection", "x:4"}, "quindle-dump: bad selection 'x:4': START and LENGTH must be decimal numbers"},
+      {"trailing junk", {f, "--selection", "1:4k"}, "quindle-dump: bad selection '1:4k': START and LENGTH must be decimal numbers"},
+      {"no colon", {f, "--selection", "14"}, "quindle-dump: bad selection '14': expected START:LENGTH"},
+      {"zero length", {f, "--selection", "3:0"}, "quindle-dump: bad selection '3:0': LENGTH must be at least 1"},
+      {"start past the end", {f, "--selection", "20:1"}, "quindle-dump: selection '20:1' runs past the end of the data (20 bytes)"},
+      {"end past the end", {f, "--selection", "10:11"}, "quindle-dump: selection '10:11' runs past the end of the data (20 bytes)"},
+      {"huge length", {f, "--selection", "1:18446744073709551615"},
+       "quindle-dump: selection '1:18446744073709551615' runs past the end of the data (20 bytes)"},
+      {"selection without value", {f, "--selection"}, "quindle-dump: --selection needs START:LENGTH"},
+      {"unknown option", {f, "--wide"}, "quindle-dump: unknown option '--wide'"},
+      {"two files", {f, f}, "quindle-dump: more than one file given"},
+  };
+  for (const Case& c : cases) {
+    const TRun run = Run(c.args);
+    EXPECT_EQ(run.Status, 1) << c.name;
+    EXPECT_EQ(run.Err, c.message + "\n") << c.name;
+    EXPECT_EQ(run.Out, "") << c.name;
+  }
+}
+
+}  // namespace

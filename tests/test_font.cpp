@@ -1,0 +1,149 @@
+// The font and the character cell: the default font after loading from a form, measuring the
+// cell, re-measuring on every font change, and refusing fonts whose characters differ in width.
+#include "tests/support/QuindleFixture.h"
+
+#include <string>
+
+namespace {
+
+constexpr const char* Proportional = "Quindle Test Proportional";
+constexpr const char* OtherFixed = "Quindle Test Mono";
+
+class FontTest : public QuindleTest {
+ protected:
+  void SetUp() override {
+    QuindleTest::SetUp();
+    backend().AddFont({Proportional, false});
+    backend().AddFont({OtherFixed, true});
+  }
+  static void CallLoaded(TComponent& c) { c.Loaded(); }
+};
+
+TEST_F(FontTest, LoadedGivesTheDefaultFontWhateverWasStored) {
+  MakeControl();
+  TFont stored;
+  stored.SetName(OtherFixed);
+  stored.SetHeight(-30);
+  stored.SetStyle(1 << fsBold);
+  stored.SetCharset(ANSI_CHARSET);
+  stored.SetColor(clRed);
+  control->SetFont(&stored);
+  ASSERT_EQ(control->GetFont()->Name(), OtherFixed);
+
+  CallLoaded(*control);
+
+  const TFont* font = control->GetFont();
+  EXPECT_EQ(font->Name(), "Fixedsys");
+  EXPECT_EQ(font->Height(), -16);
+  EXPECT_EQ(font->Pitch(), fpDefault);
+  EXPECT_EQ(font->Style(), 0);
+  EXPECT_EQ(font->Charset(), DEFAULT_CHARSET);
+  EXPECT_EQ(font->Color(), clBlack);
+  EXPECT_EQ(Q::CharWidth(*control), control->Canvas()->TextWidth("H"));
+  EXPECT_EQ(Q::CharHeight(*control), control->Canvas()->TextHeight("H"));
+  EXPECT_EQ(Q::CharWidth(*control), 8);
+  EXPECT_EQ(Q::CharHeight(*control), 16);
+}
+
+TEST_F(FontTest, ControlMadeInCodeIsUnmeasuredUntilItsFontChanges) {
+  TQuindle q(nullptr);
+  EXPECT_EQ(Q::CharWidth(q), 0);
+  EXPECT_EQ(Q::CharHeight(q), 0);
+  EXPECT_NE(q.GetFont()->Name(), "Fixedsys") << "no default font without Loaded";
+  q.GetFont()->SetName(OtherFixed);
+  EXPECT_GT(Q::CharWidth(q), 0);
+  EXPECT_GT(Q::CharHeight(q), 0);
+}
+
+TEST_F(FontTest, GetFontIsTheControlsOwnFontObject) {
+  MakeControl();
+  EXPECT_EQ(control->GetFont(), control->Font());
+}
+
+TEST_F(FontTest, FixedPitchFontIsTakenRemeasuredAndLaidOut) {
+  MakeControl(640, 160);
+  LoadCounting(1600);
+  ASSERT_EQ(Q::VisibleRows(*control), 10);
+  TFont font;
+  font.SetName(OtherFixed);
+  font.SetHeight(-32);
+  backend().ClearDrawLog(Window());
+
+  control->SetFont(&font);
+
+  EXPECT_EQ(control->GetFont()->Name(), OtherFixed);
+  EXPECT_NE(control->GetFont(), &font) << "the values are copied, not the object";
+  EXPECT_EQ(Q::CharHeight(*control), control->Canvas()->TextHeight("H"));
+  EXPECT_EQ(Q::CharWidth(*control), control->Canvas()->TextWidth("H"));
+  ASSERT_GT(Q::CharHeight(*control), 16);
+  EXPECT_EQ(Q::VisibleRows(*control), 160 / Q::CharHeight(*control));
+  EXPECT_EQ(ScrollBarState(Window(), SB_VERT).Page, Q::VisibleRows(*control) - 1);
+  EXPECT_EQ(control->Canvas()->Font().Name(), OtherFixed) << "the canvas draws with a copy";
+  EXPECT_FALSE(backend().DrawLog(Window()).empty()) << "repainted";
+  for (const auto& op : backend().DrawLog(Window())) {
+    if (op.Op != THeadlessDrawOp::TextOut) continue;
+    EXPECT_EQ(op.Font.Name, OtherFixed);
+  }
+}
+
+TEST_F(FontTest, ProportionalFontIsRefusedAndNothingChanges) {
+  MakeControl(640, 160);
+  LoadCounting(1600);
+  const std::string name = control->GetFont()->Name();
+  const int height = control->GetFont()->Height();
+  const int rows = Q::VisibleRows(*control);
+  TFont font;
+  font.SetName(Proportional);
+  font.SetHeight(-24);
+  backend().ClearDrawLog(Window());
+
+  try {
+    control->SetFont(&font);
+    FAIL() << "a proportional font was accepted";
+  } catch (const EQuindle& e) {
+    EXPECT_EQ(e.Message(), "Font must have the same width");
+  }
+
+  EXPECT_EQ(control->GetFont()->Name(), name);
+  EXPECT_EQ(control->GetFont()->Height(), height);
+  EXPECT_EQ(control->Canvas()->Font().Name(), name);
+  EXPECT_EQ(Q::CharWidth(*control), 8);
+  EXPECT_EQ(Q::CharHeight(*control), 16);
+  EXPECT_EQ(Q::VisibleRows(*control), rows);
+  EXPECT_TRUE(backend().DrawLog(Window()).empty());
+}
+
+TEST_F(FontTest, ChangingTheFontObjectDirectlyRemeasuresWithoutAPitchTest) {
+  MakeControl(640, 160);
+  LoadCounting(64);
+  control->GetFont()->SetHeight(-32);
+  EXPECT_EQ(Q::CharHeight(*control), control->Canvas()->TextHeight("H"));
+  EXPECT_EQ(Q::VisibleRows(*control), 160 / Q::CharHeight(*control));
+  EXPECT_GT(Q::CharHeight(*control), 16);
+
+  // Only the property writer tests the pitch.
+  control->GetFont()->SetName(Proportional);
+  EXPECT_EQ(control->GetFont()->Name(), Proportional);
+  EXPECT_EQ(control->Canvas()->Font().Name(), Proportional);
+}
+
+TEST_F(FontTest, NullFontChangesNothing) {
+  MakeControl();
+  const std::string name = control->GetFont()->Name();
+  EXPECT_NO_THROW(control->SetFont(nullptr));
+  EXPECT_EQ(control->GetFont()->Name(), name);
+}
+
+TEST_F(FontTest, MeasuringDoesNothingElse) {
+  MakeControl();
+  LoadCounting(64);
+  Q::CharWidth(*control) = 3;
+  Q::VisibleRows(*control) = 2;
+  backend().ClearDrawLog(Window());
+  control->InitCharSize();
+  EXPECT_EQ(Q::CharWidth(*control), 8);
+  EXPECT_EQ(Q::VisibleRows(*control), 2) << "no re-layout";
+  EXPECT_TRUE(backend().DrawLog(Window()).empty()) << "no repaint";
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+// Streams and string lists: the memory stream's block, loading and saving, file errors and
+// armed failures of memory, reads and writes; update brackets of string lists.
+#include "host/Classes.h"
+#include "tests/support/HostTest.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+class StreamTest : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    dir = std::filesystem::temp_directory_path() /
+          ("quindle-host-streams-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir);
+    HostTest::TearDown();
+  }
+  std::string PathOf(const std::string& name) const { return (dir / name).string(); }
+  void WriteFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(PathOf(name), std::ios::binary) << bytes;
+  }
+  std::string ReadFile(const std::string& name) {
+    std::ifstream in(PathOf(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static std::string Content(TMemoryStream& s) {
+    return std::string(static_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+  }
+
+  std::filesystem::path dir;
+};
+
+template <class E, class F>
+std::string MessageOf(F&& f) {
+  try {
+    f();
+  } catch (const E& e) {
+    return e.Message();
+  }
+  return "(nothing raised)";
+}
+
+// ---- memory stream ---------------------------------------------------------------------------------
+
+TEST_F(StreamTest, SetSizeKeepsTheBytesThatRemainWhereverTheBlockMoves) {
+  TMemoryStream s;
+  s.WriteBuffer("0123456789", 10);
+  s.SetSize(1 << 20);  // the block grows well past its first allocation
+  EXPECT_EQ(std::memcmp(s.Memory(), "0123456789", 10), 0);
+  s.SetSize(4);
+  EXPECT_EQ(Content(s), "0123");
+  EXPECT_EQ(s.Position(), 4) << "the position follows a shrinking end";
+  s.SetSize(0);
+  EXPECT_EQ(s.Size(), 0);
+  EXPECT_EQ(s.Memory(), nullptr);
+}
+
+TEST_F(StreamTest, WritePastTheEndGrowsAndReadStopsAtTheEnd) {
+  TMemoryStream s;
+  s.WriteBuffer("abc", 3);
+  s.SetPosition(5);
+  s.WriteBuffer("z", 1);
+  EXPECT_EQ(Content(s), std::string("abc\0\0z", 6));
+  s.SetPosition(4);
+  char buffer[8] = {};
+  EXPECT_EQ(s.Read(buffer, 8), 2);
+  EXPECT_EQ(s.Read(buffer, 8), 0);
+  s.SetPosition(4);
+  EXPECT_THROW(s.ReadBuffer(buffer, 3), EReadError);
+  EXPECT_EQ(s.Seek(-1, soBeginning), -1) << "a position before the start is refused";
+  EXPECT_EQ(s.Position(), 6);
+}
+
+TEST_F(StreamTest, LoadFromStreamReadsTheSourceFromItsBeginning) {
+  TMemoryStream source;
+  source.WriteBuffer("hello", 5);  // the position stands at the end
+  TMemoryStream target;
+  target.WriteBuffer("old content", 11);
+  target.LoadFromStream(source);
+  EXPECT_EQ(Content(target), "hello");
+  EXPECT_EQ(target.Position(), 0);
+}
+
+TEST_F(StreamTest, FailedGrowthRaisesOutOfMemoryAndLeavesTheStreamAsItWas) {
+  TMemoryStream s;
+  s.WriteBuffer("keep", 4);
+  HostFaults().FailStreamGrowth = 1;
+  const std::string big(20000, 'x');
+  EXPECT_EQ(MessageOf<EOutOfMemory>([&] { s.WriteBuffer(big.data(), static_cast<int64_t>(big.size())); }),
+            "Out of memory");
+  EXPECT_EQ(Content(s), "keep");
+  EXPECT_EQ(s.Position(), 4);
+  HostFaults().FailStreamGrowth = 1;
+  EXPECT_THROW(s.SetSize(100000), EOutOfMemory);
+  EXPECT_EQ(Content(s), "keep");
+  s.SetSize(100000);  // the fault fired once
+  EXPECT_EQ(s.Size(), 100000);
+}
+
+TEST_F(StreamTest, FailedLoadLeavesTheTargetAsItWas) {
+  WriteFile("in.bin", std::string(5000, 'a'));
+  TMemoryStream target;
+  target.WriteBuffer("before", 6);
+  HostFaults().FailFileReadAfter = 100;
+  EXPECT_EQ(MessageOf<EReadError>([&] { target.LoadFromFile(PathOf("in.bin")); }), "Stream read error");
+  EXPECT_EQ(Content(target), "before");
+}
+
+TEST_F(StreamTest, CopyFromWithZeroCountCopiesTheWholeSource) {
+  TMemoryStream source;
+  source.WriteBuffer("abcdef", 6);
+  source.SetPosition(3);
+  TMemoryStream target;
+  EXPECT_EQ(target.CopyFrom(source, 0), 6);
+  EXPECT_EQ(Content(target), "abcdef");
+  source.SetPosition(2);
+  TMemoryStream part;
+  part.CopyFrom(source, 3);
+  EXPECT_EQ(Content(part), "cde");
+}
+
+// ---- file stream ------------------------------------------------------------------------------------
+
+TEST_F(StreamTest, FilesRoundTripThroughSaveAndLoad) {
+  TMemoryStream s;
+  const std::string bytes("\x00\xFF\x10\x0D\x0A", 5);
+  s.WriteBuffer(bytes.data(), 5);
+  s.SaveToFile(PathOf("out.bin"));
+  EXPECT_EQ(ReadFile("out.bin"), bytes);
+  TMemoryStream back;
+  back.LoadFromFile(PathOf("out.bin"));
+  EXPECT_EQ(Content(back), bytes);
+
+  TMemoryStream shorter;
+  shorter.WriteBuffer("x", 1);
+  shorter.SaveToFile(PathOf("out.bin"));
+  EXPECT_EQ(ReadFile("out.bin"), "x") << "creating truncates";
+}
+
+TEST_F(StreamTest, OpenAndCreateErrorsNameTheFileAndTheReason) {
+  const std::string missing = PathOf("missing.bin");
+  EXPECT_EQ(MessageOf<EFOpenError>([&] { TFileStream f(missing, fmOpenRead | fmShareDenyNone); }),
+            "Cannot open file \"" + missing + "\". No such file or directory");
+  const std::string inMissingDir = PathOf("no/such/dir.bin");
+  EXPECT_EQ(MessageOf<EFCreateError>([&] { TFileStream f(inMissingDir, fmCreate); }),
+            "Cannot create file \"" + inMissingDir + "\". No such file or directory");
+  EXPECT_EQ(MessageOf<EFOpenError>([&] { TFileStream f(dir.string(), fmOpenRead); }),
+            "Cannot open file \"" + dir.string() + "\". Is a directory");
+}
+
+TEST_F(StreamTest, ReadOnlyStreamRefusesWrites) {
+  WriteFile("ro.bin", "data");
+  TFileStream f(PathOf("ro.bin"), fmOpenRead | fmShareDenyNone);
+  EXPECT_EQ(f.Size(), 4);
+  EXPECT_EQ(MessageOf<EWriteError>([&] { f.WriteBuffer("x", 1); }), "Stream write error");
+  EXPECT_EQ(ReadFile("ro.bin"), "data");
+}
+
+TEST_F(StreamTest, ArmedWriteFailureMakesAShortWriteThatRaises) {
+  HostFaults().FailFileWriteAfter = 3;
+  TMemoryStream s;
+  s.WriteBuffer("abcdef", 6);
+  EXPECT_EQ(MessageOf<EWriteError>([&] { s.SaveToFile(PathOf("full.bin")); }), "Stream write error");
+  EXPECT_EQ(ReadFile("full.bin"), "abc") << "the disk took what it could";
+  TFileStream again(PathOf("again.bin"), fmCreate);
+  EXPECT_EQ(again.Write("z", 1), 0) << "the disk stays full";
+}
+
+TEST_F(StreamTest, ArmedReadFailureStopsAfterTheGivenBytes) {
+  WriteFile("in.bin", "abcdef");
+  HostFaults().FailFileReadAfter = 4;
+  TFileStream f(PathOf("in.bin"), fmOpenRead);
+  char buffer[6];
+  EXPECT_EQ(f.Read(buffer, 6), 4);
+  EXPECT_EQ(f.Read(buffer, 1), 0);
+}
+
+// ---- string lists -----------------------------------------------------------------------------------
+
+class TWatchedList : public TStringList {
+ public:
+  std::vector<bool> states;
+
+ protected:
+  void SetUpdateState(bool updating) override { states.push_back(updating); }
+};
+
+TEST_F(StreamTest, UpdateBracketsNestAndOnlyTheOutermostChangesTheState) {
+  TWatchedList list;
+  list.BeginUpdate();
+  list.BeginUpdate();
+  EXPECT_EQ(list.UpdateCount(), 2);
+  list.Add("a");
+  EXPECT_EQ(list.Add("b"), 1);
+  list.EndUpdate();
+  list.EndUpdate();
+  list.EndUpdate();  // unmatched: ignored
+  EXPECT_EQ(list.UpdateCount(), 0);
+  EXPECT_EQ(list.states, (std::vector<bool>{true, false}));
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_EQ(list[1], "b");
+  list.Clear();
+  EXPECT_EQ(list.Count(), 0);
+}
+
+}  // namespace

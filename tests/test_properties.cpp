@@ -1,0 +1,182 @@
+// The published properties of TQuindle and of its colour set: their order and defaults, and the
+// form-file round trip that stores only values differing from the defaults and reads them back
+// through the writers.
+#include "tests/support/QuindleFixture.h"
+
+#include "host/TypInfo.h"
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Names(const std::vector<TPropInfo>& list) {
+  std::vector<std::string> names;
+  for (const TPropInfo& p : list) names.push_back(p.Name);
+  return names;
+}
+
+const TPropInfo& Prop(const TPersistent& object, const std::string& name) {
+  const TPropInfo* p = FindPublishedProperty(object, name);
+  if (p == nullptr) throw std::runtime_error("no property " + name);
+  return *p;
+}
+
+std::string Write(TComponent& c) {
+  std::ostringstream out;
+  WriteComponent(out, c);
+  return out.str();
+}
+
+// The stored lines of a form text, without the object header and end.
+std::vector<std::string> StoredLines(const std::string& form) {
+  std::vector<std::string> lines;
+  std::istringstream in(form);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("  ", 0) == 0) lines.push_back(line.substr(2));
+  return lines;
+}
+
+bool Stores(const std::string& form, const std::string& name) {
+  for (const std::string& line : StoredLines(form))
+    if (line.rfind(name + " = ", 0) == 0) return true;
+  return false;
+}
+
+class PropertiesTest : public QuindleTest {};
+
+TEST_F(PropertiesTest, ControlPublishesItsPropertiesInOrder) {
+  MakeControl();
+  const std::vector<std::string> expected = {
+      "BorderStyle", "ScrollBars", "TabStop", "Align", "Anchors", "BiDiMode", "Color", "Ctl3D", "DragCursor",
+      "DragKind", "DragMode", "Enabled", "Font", "ParentBiDiMode", "ParentColor", "ParentCtl3D", "ParentFont",
+      "ParentShowHint", "ShowHint", "TabOrder", "Visible", "DrawCharStyle", "UndoLimit", "Colors", "Options",
+      "OnChange", "OnSelectionChange", "OnCaretMove", "OnClick", "OnContextPopup", "OnDblClick", "OnDragDrop",
+      "OnDragOver", "OnEndDock", "OnEndDrag", "OnEnter", "OnExit", "OnKeyDown", "OnKeyPress", "OnKeyUp",
+      "OnMouseDown", "OnMouseMove", "OnMouseUp", "OnMouseWheelDown", "OnMouseWheelUp", "OnStartDock", "OnStartDrag"};
+  EXPECT_EQ(Names(PublishedProperties(*control)), expected);
+}
+
+TEST_F(PropertiesTest, DefaultsAreTheDocumentedOnes) {
+  MakeControl();
+  const struct {
+    const char* name;
+    bool hasDefault;
+    int64_t value;
+  } cases[] = {{"BorderStyle", true, bsSingle},       {"ScrollBars", true, ssBoth},      {"TabStop", true, 1},
+               {"Align", true, alNone},               {"Anchors", true, 3},              {"BiDiMode", false, 0},
+               {"Color", true, clWindow},             {"Ctl3D", false, 0},               {"DragCursor", true, -12},
+               {"DragKind", true, dkDrag},            {"DragMode", true, dmManual},      {"Enabled", true, 1},
+               {"ParentBiDiMode", true, 1},           {"ParentColor", true, 0},          {"ParentCtl3D", true, 1},
+               {"ParentFont", true, 0},               {"ParentShowHint", true, 1},       {"ShowHint", false, 0},
+               {"TabOrder", true, -1},                {"Visible", true, 1},              {"DrawCharStyle", true, 2},
+               {"UndoLimit", true, 10},               {"Options", true, 15}};
+  for (const auto& c : cases) {
+    const TPropInfo& p = Prop(*control, c.name);
+    EXPECT_EQ(p.HasDefault, c.hasDefault) << c.name;
+    if (c.hasDefault) {
+      EXPECT_EQ(p.Default, c.value) << c.name;
+      EXPECT_EQ(p.Get(*control), c.value) << c.name << " of a new control";
+    }
+  }
+  EXPECT_EQ(Prop(*control, "Font").Kind, TPropKind::Class);
+  EXPECT_EQ(Prop(*control, "Font").GetObject(*control), control->GetFont());
+  EXPECT_EQ(Prop(*control, "Colors").Kind, TPropKind::Class);
+  EXPECT_EQ(Prop(*control, "Colors").GetObject(*control), control->GetColors());
+  EXPECT_EQ(Prop(*control, "OnChange").Kind, TPropKind::Event);
+}
+
+TEST_F(PropertiesTest, ColourSetPublishesItsTenColoursWithDefaults) {
+  TQuindleColors set(nullptr);
+  const std::vector<std::pair<std::string, int64_t>> expected = {
+      {"AddressBackColor", 16777215}, {"AddressForeColor", 16711680}, {"HexBackColor", 16777215},
+      {"HexForeColor", 0},            {"CharBackColor", 16777215},    {"CharForeColor", 0},
+      {"CaretBackColor", 16711680},   {"CaretForeColor", 16777215},   {"SelectionBackColor", 8388608},
+      {"SelectionForeColor", 16777215}};
+  const auto& list = PublishedProperties(set);
+  ASSERT_EQ(list.size(), expected.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    EXPECT_EQ(list[i].Name, expected[i].first);
+    EXPECT_TRUE(list[i].HasDefault);
+    EXPECT_EQ(list[i].Default, expected[i].second) << list[i].Name;
+    EXPECT_EQ(list[i].Get(set), expected[i].second) << list[i].Name;
+  }
+  Prop(set, "CaretForeColor").Set(set, 0x123456);
+  EXPECT_EQ(set.GetCaretColor(1), 0x123456);
+  EXPECT_EQ(set.GetCaretColor(0), 16711680);
+}
+
+TEST_F(PropertiesTest, NewControlStoresNoPropertyThatHasItsDefault) {
+  MakeControl();
+  const std::string form = Write(*control);
+  for (const char* name : {"BorderStyle", "ScrollBars", "TabStop", "Align", "Anchors", "Color", "DragCursor",
+                           "DragKind", "DragMode", "Enabled", "ParentBiDiMode", "ParentColor", "ParentCtl3D",
+                           "ParentFont", "ParentShowHint", "TabOrder", "Visible", "DrawCharStyle", "UndoLimit",
+                           "Options", "OnChange"})
+    EXPECT_FALSE(Stores(form, name)) << name << " in\n" << form;
+  for (const std::string& line : StoredLines(form)) EXPECT_NE(line.rfind("Colors.", 0), 0u) << line;
+}
+
+TEST_F(PropertiesTest, ChangedValuesSurviveTheRoundTrip) {
+  MakeControl();
+  control->SetBorderStyle(bsNone);
+  control->SetScrollBars(ssVertical);
+  control->SetDrawCharStyle(dcDotForSpec);
+  control->SetUndoLimit(25);
+  control->SetOptions(OptionBit(hoShowCaret) | OptionBit(hoAllowSelect));
+  control->GetColors()->SetHexColor(0, clYellow);
+  control->GetColors()->SetSelectionColor(1, clRed);
+  control->SetColor(clSilver);
+  const std::string form = Write(*control);
+
+  EXPECT_TRUE(Stores(form, "BorderStyle"));
+  EXPECT_TRUE(Stores(form, "Colors.HexBackColor"));
+  EXPECT_FALSE(Stores(form, "Colors.HexForeColor"));
+
+  TQuindle copy(nullptr);
+  std::istringstream in(form);
+  ReadComponent(in, copy);
+  EXPECT_EQ(copy.GetBorderStyle(), bsNone);
+  EXPECT_EQ(copy.GetScrollBars(), ssVertical);
+  EXPECT_EQ(copy.GetDrawCharStyle(), dcDotForSpec);
+  EXPECT_EQ(copy.GetUndoLimit(), 25);
+  EXPECT_EQ(copy.GetOptions(), OptionBit(hoShowCaret) | OptionBit(hoAllowSelect));
+  EXPECT_EQ(copy.GetColors()->GetHexColor(0), clYellow);
+  EXPECT_EQ(copy.GetColors()->GetSelectionColor(1), clRed);
+  EXPECT_EQ(copy.GetColors()->GetHexColor(1), clBlack);
+  EXPECT_EQ(copy.Color(), clSilver);
+  EXPECT_EQ(Write(copy), form);
+}
+
+TEST_F(PropertiesTest, StoredEditingAloneReadsBackAsNoOptions) {
+  MakeControl();
+  Q::Options(*control) = OptionBit(hoEditing);
+  const std::string form = Write(*control);
+  EXPECT_TRUE(Stores(form, "Options")) << form;
+  EXPECT_NE(form.find("Options = [hoEditing]"), std::string::npos) << form;
+
+  TQuindle copy(nullptr);
+  std::istringstream in(form);
+  ReadComponent(in, copy);
+  EXPECT_EQ(copy.GetOptions(), 0);
+}
+
+TEST_F(PropertiesTest, ReadingAFormEndsWithTheDefaultFontWhateverWasStored) {
+  MakeControl();
+  control->GetFont()->SetName("Courier New");
+  control->GetFont()->SetHeight(-30);
+  const std::string form = Write(*control);
+  ASSERT_NE(form.find("Courier New"), std::string::npos);
+
+  TQuindle copy(nullptr);
+  std::istringstream in(form);
+  ReadComponent(in, copy);
+  EXPECT_EQ(copy.GetFont()->Name(), "Fixedsys");
+  EXPECT_EQ(copy.GetFont()->Height(), -16);
+  EXPECT_EQ(Q::CharWidth(copy), 8);
+  EXPECT_EQ(Q::CharHeight(copy), 16);
+}
+
+}  // namespace

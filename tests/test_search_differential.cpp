@@ -1,0 +1,603 @@
+// Search against straightforward reference scans: random buffers, patterns, options, carets and
+// selections, with fixed seeds. The control's searches are compared with a literal position-by-
+// position implementation of the search rules, once with the vector scanners and once with the
+// plain fallback forced; the scanners themselves are compared level by level with a naive loop.
+#include "tests/support/QuindleFixture.h"
+
+#include "Quindle/QuindleSearchEngine.h"
+#include "host/CodePage.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using QuindleSearchEngine::TByteTest;
+using QuindleSearchEngine::TScanLevel;
+using QuindleSearchEngine::TScanRange;
+
+// ---- the reference --------------------------------------------------------------------------------
+
+// What a search sees of the control.
+struct TRefState {
+  std::vector<uint8_t> Data;
+  int32_t Caret = 0;
+  bool Selected = false;
+  int32_t SelStart = 0;
+  int32_t SelEnd = 0;
+};
+
+void RefRange(const TRefState& s, bool inSelection, bool findNext, int64_t& first, int64_t& last) {
+  const int64_t size = static_cast<int64_t>(s.Data.size());
+  if (!inSelection) {
+    first = findNext ? s.Caret + 1 : 0;
+    last = size - 1;
+  } else if (!s.Selected) {
+    first = 0;
+    last = -1;
+  } else {
+    first = (findNext && s.SelStart <= s.Caret && s.Caret <= s.SelEnd) ? s.Caret + 1 : s.SelStart;
+    last = s.SelEnd;
+  }
+}
+
+// Candidates from first to last - L + 1; an empty pattern only at offsets of the range.
+template <class Matches>
+int64_t RefScan(int64_t first, int64_t last, int64_t length, Matches matches) {
+  const int64_t lastCandidate = length == 0 ? last : last - length + 1;
+  for (int64_t i = first; i <= lastCandidate; ++i)
+    if (matches(i)) return i;
+  return -1;
+}
+
+std::string RefExpand(const std::string& p, bool useWildcard, char wildcard, int32_t wildcardLen) {
+  if (!useWildcard) return p;
+  std::string out;
+  for (char c : p) {
+    out += c;
+    if (c == wildcard)
+      for (int32_t k = 1; k < wildcardLen; ++k) out += c;
+  }
+  return out;
+}
+
+int64_t RefSearchText(const TRefState& s, const std::string& pattern, const TTextSearchOptions& o, bool findNext) {
+  std::string p = pattern;
+  if (!o.MatchCase)
+    for (char& c : p)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  p = RefExpand(p, o.UseWildcard, o.Wildcard, o.WildcardLen);
+  if (o.Unicode) {
+    const std::u16string units = AnsiToUnicode(p);
+    p.clear();
+    for (char16_t u : units) {
+      p += static_cast<char>(u & 0xFF);
+      p += static_cast<char>(u >> 8);
+    }
+    if (o.UseWildcard) {
+      size_t k = 0;
+      while (k < p.size()) {
+        if (p[k] == o.Wildcard && k + 1 < p.size() && p[k + 1] == '\0')
+          p.erase(k + 1, 1);
+        else
+          ++k;
+      }
+    }
+  }
+  const int64_t L = static_cast<int64_t>(p.size());
+  const int64_t size = static_cast<int64_t>(s.Data.size());
+  auto delimiter = [](uint8_t c) { return !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')); };
+  auto up = [](uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; };
+  int64_t first, last;
+  RefRange(s, o.InSelection, findNext, first, last);
+  return RefScan(first, last, L, [&](int64_t i) {
+    if (o.WholeWord) {
+      if (!(i == 0 || delimiter(s.Data[i - 1]))) return false;
+      if (!(i + L >= size || delimiter(s.Data[i + L]))) return false;
+    }
+    for (int64_t j = 0; j < L; ++j) {
+      if (o.UseWildcard && p[j] == o.Wildcard) continue;
+      const uint8_t d = o.MatchCase ? s.Data[i + j] : up(s.Data[i + j]);
+      if (d != static_cast<uint8_t>(p[j])) return false;
+    }
+    return true;
+  });
+}
+
+int64_t RefSearchHex(const TRefState& s, const std::string& text, const THexSearchOptions& o, bool findNext) {
+  std::string t = text;
+  if (t.size() % 2) t.insert(t.size() - 1, "0");
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string p;
+  for (size_t k = 0; k < t.size(); k += 2) {
+    const int hi = digit(t[k]), lo = digit(t[k + 1]);
+    p += (hi < 0 || lo < 0) ? '\0' : static_cast<char>(hi * 16 + lo);
+  }
+  p = RefExpand(p, o.UseWildcard, o.Wildcard, o.WildcardLen);
+  const int64_t L = static_cast<int64_t>(p.size());
+  int64_t first, last;
+  RefRange(s, o.InSelection, findNext, first, last);
+  return RefScan(first, last, L, [&](int64_t i) {
+    for (int64_t j = 0; j < L; ++j) {
+      if (o.UseWildcard && p[j] == o.Wildcard) continue;
+      if (s.Data[i + j] != static_cast<uint8_t>(p[j])) return false;
+    }
+    return true;
+  });
+}
+
+int64_t RefSearchInt(const TRefState& s, int64_t value, const TIntSearchOptions& o, bool findNext) {
+  const int sizes[] = {1, 2, 4, 8, 1, 2, 4};
+  const int L = sizes[o.IntType];
+  const bool isSigned = o.IntType <= itInt64;
+  int64_t first, last;
+  RefRange(s, o.InSelection, findNext, first, last);
+  return RefScan(first, last, L, [&](int64_t i) {
+    uint64_t v = 0;
+    for (int k = L - 1; k >= 0; --k) v = (v << 8) | s.Data[i + k];
+    if (isSigned && L < 8 && (v >> (8 * L - 1)) & 1) v |= ~uint64_t{0} << (8 * L);
+    return static_cast<int64_t>(v) == value;
+  });
+}
+
+long double RefReadFloat(const uint8_t* p, TFloatType type) {
+  if (type == ftSingle) {
+    float f;
+    std::memcpy(&f, p, 4);
+    return f;
+  }
+  if (type == ftDouble) {
+    double d;
+    std::memcpy(&d, p, 8);
+    return d;
+  }
+  if (type == ftExtended) {
+    long double x = 0;
+    std::memcpy(&x, p, 10);
+    return x;
+  }
+  if (p[0] == 0) return 0;
+  long double fraction = 0;
+  for (int k = 1; k <= 5; ++k) fraction += std::ldexp(static_cast<long double>(k == 5 ? p[k] & 0x7F : p[k]), 8 * (k - 1));
+  const long double v = (1 + fraction / std::ldexp(1.0L, 39)) * std::ldexp(1.0L, p[0] - 129);
+  return (p[5] & 0x80) ? -v : v;
+}
+
+int64_t RefSearchFloat(const TRefState& s, long double value, const TFloatSearchOptions& o, bool findNext) {
+  const int sizes[] = {4, 8, 6, 10};
+  const long double t = o.UseTolerance ? o.Tolerance : 0;
+  int64_t first, last;
+  RefRange(s, o.InSelection, findNext, first, last);
+  return RefScan(first, last, sizes[o.FloatType], [&](int64_t i) {
+    const long double v = RefReadFloat(s.Data.data() + i, o.FloatType);
+    if (std::isnan(v) || std::isnan(value)) return false;
+    return std::fabs(value - v) <= t;
+  });
+}
+
+// ---- random material --------------------------------------------------------------------------
+
+class TRandom {
+ public:
+  explicit TRandom(uint32_t seed) : FGen(seed) {}
+  int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(FGen); }
+  bool Chance(int percent) { return Int(0, 99) < percent; }
+  template <class T, size_t N>
+  T Pick(const T (&items)[N]) { return items[Int(0, N - 1)]; }
+  uint8_t Byte() { return static_cast<uint8_t>(Int(0, 255)); }
+  double Real(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(FGen); }
+
+ private:
+  std::mt19937 FGen;
+};
+
+// Mostly small buffers (around the vector block sizes), sometimes one that is sampled in blocks.
+int RandomSize(TRandom& r) {
+  if (r.Chance(2)) return r.Int(66000, 140000);
+  if (r.Chance(10)) return r.Int(200, 3000);
+  return r.Int(1, 200);
+}
+
+// Bytes from a small alphabet rich in letters of both cases, delimiters, wildcards and zeros, or
+// fully random.
+std::vector<uint8_t> RandomData(TRandom& r, int size) {
+  static const uint8_t alphabet[] = {'a', 'A', 'b', 'B', 'z', ' ', '?', '*', 0x00, '1', 0xFF, 0x80, 0xDF, '[', '{'};
+  const bool small = r.Chance(80);
+  std::vector<uint8_t> data(size);
+  for (auto& b : data) b = small ? r.Pick(alphabet) : r.Byte();
+  return data;
+}
+
+// A piece of the data, bent a little, so that matches are common but not certain.
+std::string RandomPattern(TRandom& r, const std::vector<uint8_t>& data, int maxLength) {
+  static const char extra[] = {'?', '*', 'a', 'A', '\0', ' ', 'x'};
+  const int length = r.Int(0, maxLength);
+  std::string p;
+  const int from = r.Int(0, static_cast<int>(data.size()) - 1);
+  for (int k = 0; k < length; ++k) p += static_cast<char>(from + k < static_cast<int>(data.size()) ? data[from + k] : r.Byte());
+  for (char& c : p) {
+    if (r.Chance(10)) c = r.Pick(extra);
+    if (r.Chance(10) && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) c = static_cast<char>(c ^ 0x20);
+  }
+  return p;
+}
+
+std::string HexTextOf(TRandom& r, const std::string& bytes) {
+  static const char digits[] = "0123456789abcdefABCDEF";
+  std::string text;
+  for (char c : bytes) {
+    char pair[3];
+    std::snprintf(pair, sizeof pair, r.Chance(50) ? "%02X" : "%02x", static_cast<uint8_t>(c));
+    text += pair;
+  }
+  if (r.Chance(10) && !text.empty()) text.pop_back();                       // odd length
+  if (r.Chance(10)) text.insert(r.Int(0, static_cast<int>(text.size())), 1, r.Chance(50) ? ' ' : 'g');
+  if (r.Chance(5)) text += digits[r.Int(0, 21)];
+  return text;
+}
+
+// ---- the fixture ------------------------------------------------------------------------------
+
+class SearchDifferentialTest : public QuindleTest {
+ protected:
+  void SetUp() override {
+    QuindleTest::SetUp();
+    MakeControl(640, 16);  // one visible row: painting stays cheap across thousands of loads
+    const char* plain = std::getenv("QUINDLE_SEARCH_PLAIN");
+    FSavedPlain = plain ? plain : "";
+    FHadPlain = plain != nullptr;
+  }
+  void TearDown() override {
+    if (FHadPlain)
+      setenv("QUINDLE_SEARCH_PLAIN", FSavedPlain.c_str(), 1);
+    else
+      unsetenv("QUINDLE_SEARCH_PLAIN");
+    QuindleTest::TearDown();
+  }
+
+  // Loads the data and sets caret and selection at random; returns what a search sees.
+  TRefState Prepare(TRandom& r, const std::vector<uint8_t>& data) {
+    LoadBytes(data);
+    TRefState s;
+    s.Data = Bytes();
+    const int size = static_cast<int>(s.Data.size());
+    control->SetOffset(r.Chance(15) ? size - 1 : r.Int(0, size - 1));
+    control->CancelSelection(false);
+    if (r.Chance(40)) {
+      const int a = r.Int(0, size - 1), b = r.Int(0, size - 1);
+      control->SetSelection(std::min(a, b), std::max(a, b), false);
+    }
+    s.Caret = control->GetOffset();
+    s.Selected = Q::Selected(*control);
+    s.SelStart = Q::SelStart(*control);
+    s.SelEnd = Q::SelEnd(*control);
+    return s;
+  }
+
+  // The search result as the reference says it: found at `expected`, or not found and the
+  // caret unmoved.
+  void ExpectResult(bool found, int64_t expected, const TRefState& s, const std::string& what) {
+    ASSERT_EQ(found, expected >= 0) << what;
+    ASSERT_EQ(control->GetOffset(), expected >= 0 ? expected : s.Caret) << what;
+  }
+
+  void RunTextCases(uint32_t seed, int cases) {
+    TRandom r(seed);
+    static const char wildcards[] = {'?', '?', '*', 'a', 'A', '\0'};
+    static const int32_t lengths[] = {-1, 0, 1, 1, 2, 3};
+    for (int n = 0; n < cases; ++n) {
+      const TRefState s = Prepare(r, RandomData(r, RandomSize(r)));
+      TTextSearchOptions o;
+      o.MatchCase = r.Chance(30);
+      o.WholeWord = r.Chance(50);
+      o.Unicode = r.Chance(25);
+      o.InSelection = r.Chance(30);
+      o.UseWildcard = r.Chance(40);
+      o.Wildcard = r.Pick(wildcards);
+      o.WildcardLen = r.Pick(lengths);
+      const std::string pattern = RandomPattern(r, s.Data, o.Unicode ? 5 : 10);
+      const bool findNext = r.Chance(40);
+      control->TextSearchOptions = o;
+      const bool found = control->SearchText(pattern, findNext);
+      const TTextSearchOptions refOptions = [&] {
+        TTextSearchOptions c = o;
+        c.WildcardLen = std::max(c.WildcardLen, 1);
+        return c;
+      }();
+      ExpectResult(found, RefSearchText(s, pattern, refOptions, findNext), s, "text case " + std::to_string(n));
+    }
+  }
+
+  void RunHexCases(uint32_t seed, int cases) {
+    TRandom r(seed);
+    static const char wildcards[] = {'?', '?', '*', '\0', 'A'};
+    static const int32_t lengths[] = {0, 1, 1, 2, 3, 5};
+    for (int n = 0; n < cases; ++n) {
+      const TRefState s = Prepare(r, RandomData(r, RandomSize(r)));
+      THexSearchOptions o;
+      o.InSelection = r.Chance(30);
+      o.UseWildcard = r.Chance(40);
+      o.Wildcard = r.Pick(wildcards);
+      o.WildcardLen = r.Pick(lengths);
+      const std::string text = HexTextOf(r, RandomPattern(r, s.Data, 10));
+      const bool findNext = r.Chance(40);
+      control->HexSearchOptions = o;
+      const bool found = control->SearchHex(text, findNext);
+      THexSearchOptions refOptions = o;
+      refOptions.WildcardLen = std::max(refOptions.WildcardLen, 1);
+      ExpectResult(found, RefSearchHex(s, text, refOptions, findNext), s, "hex case " + std::to_string(n) + " '" + text + "'");
+    }
+  }
+
+  void RunIntCases(uint32_t seed, int cases) {
+    TRandom r(seed);
+    for (int n = 0; n < cases; ++n) {
+      const TRefState s = Prepare(r, RandomData(r, RandomSize(r)));
+      TIntSearchOptions o;
+      o.IntType = static_cast<TIntegerType>(r.Int(0, 6));
+      o.InSelection = r.Chance(30);
+      const int L = IntTypeSize(o.IntType);
+      int64_t value = 0;
+      const int from = r.Int(0, static_cast<int>(s.Data.size()) - 1);
+      if (from + L <= static_cast<int>(s.Data.size()) && r.Chance(70)) {
+        // A value read from the data, in either signedness, so both widening rules meet it.
+        uint64_t v = 0;
+        for (int k = L - 1; k >= 0; --k) v = (v << 8) | s.Data[from + k];
+        if (L < 8 && r.Chance(50) && ((v >> (8 * L - 1)) & 1)) v |= ~uint64_t{0} << (8 * L);
+        value = static_cast<int64_t>(v);
+      } else {
+        static const int64_t values[] = {0, -1, 255, -128, 65535, -32768, 4294967295LL, INT64_MIN, INT64_MAX, 0x80};
+        value = r.Pick(values);
+      }
+      const bool findNext = r.Chance(40);
+      control->IntSearchOptions = o;
+      const bool found = control->SearchInt(value, findNext);
+      ExpectResult(found, RefSearchInt(s, value, o, findNext), s, "int case " + std::to_string(n));
+    }
+  }
+
+  void RunFloatCases(uint32_t seed, int cases) {
+    TRandom r(seed);
+    for (int n = 0; n < cases; ++n) {
+      TFloatSearchOptions o;
+      o.FloatType = static_cast<TFloatType>(r.Int(0, 3));
+      o.UseTolerance = r.Chance(80);
+      o.Tolerance = RandomTolerance(r);
+      o.InSelection = r.Chance(30);
+      const long double value = RandomFloatValue(r);
+      std::vector<uint8_t> data = RandomData(r, RandomSize(r));
+      PlantValues(r, data, o.FloatType, value, o.UseTolerance ? o.Tolerance : 0);
+      const TRefState s = Prepare(r, data);
+      const bool findNext = r.Chance(40);
+      control->FloatSearchOptions = o;
+      const bool found = control->SearchFloat(value, findNext);
+      ExpectResult(found, RefSearchFloat(s, value, o, findNext), s,
+                   "float case " + std::to_string(n) + " type " + std::to_string(o.FloatType));
+    }
+  }
+
+ public:
+  static long double RandomTolerance(TRandom& r) {
+    static const long double tolerances[] = {0.001L, 0.001L, 0.0L, 0.5L, 1e-20L, 1e10L, 1e-4000L,
+                                             std::numeric_limits<long double>::infinity(),
+                                             std::numeric_limits<long double>::quiet_NaN(), -1.0L};
+    return r.Pick(tolerances);
+  }
+  static long double RandomFloatValue(TRandom& r) {
+    static const long double values[] = {0.0L,    1.0L,     -1.0L,   1e-300L, 123.456L, -2.5L, 1e30L, 1e-40L,
+                                         -1e-45L, 3.0e38L,  1e300L,  1e-4940L, 2.9e-39L, -0.0L,
+                                         std::numeric_limits<long double>::infinity(),
+                                         std::numeric_limits<long double>::quiet_NaN()};
+    if (r.Chance(20)) return static_cast<long double>(r.Real(-1e6, 1e6));
+    return r.Pick(values);
+  }
+
+  static void Encode(TFloatType type, long double v, uint8_t* out) {
+    switch (type) {
+      case ftSingle: {
+        const float f = std::fabs(v) > FLT_MAX ? std::copysign(INFINITY, static_cast<float>(v > 0 ? 1 : -1))
+                                               : static_cast<float>(v);
+        std::memcpy(out, &f, 4);
+        return;
+      }
+      case ftDouble: {
+        const double d = std::fabs(v) > DBL_MAX ? std::copysign(static_cast<double>(INFINITY), v > 0 ? 1.0 : -1.0)
+                                                : static_cast<double>(v);
+        std::memcpy(out, &d, 8);
+        return;
+      }
+      case ftExtended: std::memcpy(out, &v, 10); return;
+      case ftReal48: {
+        std::memset(out, 0, 6);
+        if (v == 0 || !std::isfinite(v)) return;
+        const long double m = std::fabs(v);
+        int e = std::ilogb(m) + 129;
+        if (e < 1 || e > 255) return;
+        uint64_t f = static_cast<uint64_t>(std::llround(std::ldexp(std::ldexp(m, 129 - e) - 1, 39)));
+        if (f >> 39) {
+          f = 0;
+          ++e;
+          if (e > 255) return;
+        }
+        out[0] = static_cast<uint8_t>(e);
+        for (int k = 1; k <= 5; ++k) out[k] = static_cast<uint8_t>(f >> (8 * (k - 1)));
+        if (v < 0) out[5] |= 0x80;
+        return;
+      }
+    }
+  }
+
+  // Writes numbers at and around value +- tolerance into the data, overlapping at times.
+  static void PlantValues(TRandom& r, std::vector<uint8_t>& data, TFloatType type, long double value, long double tolerance) {
+    const int L = FloatTypeSize(type);
+    if (static_cast<int>(data.size()) < L) return;
+    const long double t = std::isfinite(tolerance) && tolerance > 0 ? tolerance : 0.001L;
+    const int count = r.Int(0, 4);
+    for (int k = 0; k < count; ++k) {
+      long double v = value;
+      switch (r.Int(0, 4)) {
+        case 0: v = value + t; break;
+        case 1: v = value - t; break;
+        case 2: v = value + t * static_cast<long double>(r.Real(-1.5, 1.5)); break;
+        case 3: v = std::nextafter(value + t, std::numeric_limits<long double>::infinity()); break;
+        default: break;
+      }
+      Encode(type, v, data.data() + r.Int(0, static_cast<int>(data.size()) - L));
+    }
+  }
+
+ private:
+  std::string FSavedPlain;
+  bool FHadPlain = false;
+};
+
+// ---- control searches against the reference ---------------------------------------------------
+
+TEST_F(SearchDifferentialTest, TextSearchAgreesWithTheReference) {
+  RunTextCases(1001, 3000);
+  setenv("QUINDLE_SEARCH_PLAIN", "1", 1);
+  RunTextCases(1002, 1500);
+}
+
+TEST_F(SearchDifferentialTest, HexSearchAgreesWithTheReference) {
+  RunHexCases(2001, 3000);
+  setenv("QUINDLE_SEARCH_PLAIN", "1", 1);
+  RunHexCases(2002, 1500);
+}
+
+TEST_F(SearchDifferentialTest, IntegerSearchAgreesWithTheReference) {
+  RunIntCases(3001, 3000);
+  setenv("QUINDLE_SEARCH_PLAIN", "1", 1);
+  RunIntCases(3002, 1500);
+}
+
+TEST_F(SearchDifferentialTest, FloatSearchAgreesWithTheReference) {
+  RunFloatCases(4001, 4000);
+  setenv("QUINDLE_SEARCH_PLAIN", "1", 1);
+  RunFloatCases(4002, 2000);
+}
+
+TEST_F(SearchDifferentialTest, FindNextWalksTheSameMatchesAsTheReference) {
+  TRandom r(5001);
+  for (int n = 0; n < 200; ++n) {
+    TRefState s = Prepare(r, RandomData(r, r.Int(1, 600)));
+    TTextSearchOptions o;
+    o.WholeWord = r.Chance(50);
+    o.UseWildcard = r.Chance(50);
+    o.InSelection = r.Chance(30);
+    const std::string pattern = RandomPattern(r, s.Data, 3);
+    control->TextSearchOptions = o;
+    bool findNext = false;
+    for (int step = 0; step < 1000; ++step) {
+      const int64_t expected = RefSearchText(s, pattern, o, findNext);
+      const bool found = control->SearchText(pattern, findNext);
+      ExpectResult(found, expected, s, "walk " + std::to_string(n) + " step " + std::to_string(step));
+      if (!found) break;
+      s.Caret = control->GetOffset();
+      findNext = true;
+    }
+  }
+}
+
+TEST_F(SearchDifferentialTest, PlainSwitchIsReadAtEverySearch) {
+  setenv("QUINDLE_SEARCH_PLAIN", "1", 1);
+  EXPECT_EQ(QuindleSearchEngine::SelectedScanLevel(), TScanLevel::Plain);
+  unsetenv("QUINDLE_SEARCH_PLAIN");
+  EXPECT_EQ(QuindleSearchEngine::SelectedScanLevel(), QuindleSearchEngine::BestScanLevel());
+}
+
+// ---- the scanners level by level --------------------------------------------------------------
+
+std::vector<TScanLevel> Levels() {
+  std::vector<TScanLevel> levels{TScanLevel::Plain};
+  if (QuindleSearchEngine::BestScanLevel() >= TScanLevel::SSE2) levels.push_back(TScanLevel::SSE2);
+  if (QuindleSearchEngine::BestScanLevel() >= TScanLevel::AVX2) levels.push_back(TScanLevel::AVX2);
+  return levels;
+}
+
+TByteTest RandomTest(TRandom& r, uint8_t from) {
+  switch (r.Int(0, 9)) {
+    case 0: return TByteTest::Any();
+    case 1: return TByteTest::UpCased(from);
+    case 2: return TByteTest{r.Byte(), r.Byte(), static_cast<uint8_t>(r.Int(0, 40))};
+    case 3: return r.Chance(10) ? TByteTest::None() : TByteTest::Exact(r.Byte());
+    default: return TByteTest::Exact(from);
+  }
+}
+
+TEST(SearchEngineTest, EveryLevelFindsWhatTheNaiveLoopFinds) {
+  TRandom r(6001);
+  for (int n = 0; n < 4000; ++n) {
+    const std::vector<uint8_t> data = RandomData(r, RandomSize(r));
+    const int64_t size = static_cast<int64_t>(data.size());
+    std::vector<TByteTest> pattern;
+    const int length = r.Int(0, 9);
+    const int from = r.Int(0, static_cast<int>(size) - 1);
+    for (int k = 0; k < length; ++k) pattern.push_back(RandomTest(r, from + k < size ? data[from + k] : r.Byte()));
+    TScanRange range{data.data(), size, r.Int(0, static_cast<int>(size)), size - 1 - r.Int(0, 70)};
+    if (r.Chance(10)) range.First = -r.Int(1, 5);  // ranges are clamped to the buffer
+    const bool wholeWord = r.Chance(30);
+
+    int64_t expected = -1;
+    const int64_t first = std::max<int64_t>(range.First, 0), lastCandidate = length == 0 ? range.Last : range.Last - length + 1;
+    for (int64_t i = first; i <= lastCandidate && expected < 0; ++i) {
+      bool ok = true;
+      for (int j = 0; j < length && ok; ++j) ok = pattern[j].Matches(data[i + j]);
+      if (ok && wholeWord) ok = (i == 0 || IsWordDelimiter(data[i - 1])) && (i + length >= size || IsWordDelimiter(data[i + length]));
+      if (ok) expected = i;
+    }
+    for (TScanLevel level : Levels())
+      ASSERT_EQ(QuindleSearchEngine::FindPattern(range, pattern, wholeWord, level), expected)
+          << "case " << n << " level " << QuindleSearchEngine::ScanLevelName(level);
+  }
+}
+
+TEST(SearchEngineTest, EveryLevelFindsTheFloatsTheNaiveLoopFinds) {
+  TRandom r(7001);
+  for (int n = 0; n < 4000; ++n) {
+    const TFloatType type = static_cast<TFloatType>(r.Int(0, 3));
+    const long double value = SearchDifferentialTest::RandomFloatValue(r);
+    const long double tolerance = SearchDifferentialTest::RandomTolerance(r);
+    std::vector<uint8_t> data = RandomData(r, RandomSize(r));
+    SearchDifferentialTest::PlantValues(r, data, type, value, tolerance);
+    const int64_t size = static_cast<int64_t>(data.size());
+    const TScanRange range{data.data(), size, r.Int(0, 20), size - 1 - r.Int(0, 20)};
+    TRefState s;
+    s.Data = data;
+    int64_t expected = -1;
+    for (int64_t i = range.First; i + FloatTypeSize(type) - 1 <= range.Last && expected < 0; ++i) {
+      const long double v = RefReadFloat(data.data() + i, type);
+      if (!std::isnan(v) && !std::isnan(value) && std::fabs(value - v) <= tolerance) expected = i;
+    }
+    for (TScanLevel level : Levels())
+      ASSERT_EQ(QuindleSearchEngine::FindFloat(range, type, value, tolerance, level), expected)
+          << "case " << n << " type " << int(type) << " level " << QuindleSearchEngine::ScanLevelName(level);
+  }
+}
+
+// Long runs where the anchors pass everywhere: the zeros that the benchmark's worst case uses.
+TEST(SearchEngineTest, ZerosWithANearlyZeroPatternAreScannedExactly) {
+  std::vector<uint8_t> data(100000, 0);
+  const std::vector<TByteTest> pattern = {TByteTest::Exact(0), TByteTest::Exact(1), TByteTest::Exact(0),
+                                          TByteTest::Any(),   TByteTest::Exact(0), TByteTest::Exact(0)};
+  const TScanRange range{data.data(), static_cast<int64_t>(data.size()), 0, static_cast<int64_t>(data.size()) - 1};
+  for (TScanLevel level : Levels()) {
+    EXPECT_EQ(QuindleSearchEngine::FindPattern(range, pattern, false, level), -1);
+    data[99990] = 1;
+    EXPECT_EQ(QuindleSearchEngine::FindPattern(range, pattern, false, level), 99989);
+    data[99990] = 0;
+  }
+}
+
+}  // namespace

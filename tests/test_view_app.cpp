@@ -1,0 +1,198 @@
+// The quindle-view program: run on sample files, its lines are the rows the control draws, in
+// colour when asked, and its failures are one line on stderr with a failing exit status.
+#include "tests/support/QuindleFixture.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TRun {
+  int Status = -1;
+  std::vector<std::string> Lines;  // stdout
+  std::string Out;
+  std::string Err;
+};
+
+std::string ShellQuote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+class ViewAppTest : public QuindleTest {
+ protected:
+  void SetUp() override {
+    QuindleTest::SetUp();
+#ifndef QUINDLE_VIEW_EXE
+    GTEST_SKIP() << "quindle-view is not built";
+#else
+    FExe = QUINDLE_VIEW_EXE;
+#endif
+    FDir = fs::path(::testing::TempDir()) / ("quindle_view_" + std::to_string(::getpid()));
+    fs::create_directories(FDir);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(FDir, ignored);
+    QuindleTest::TearDown();
+  }
+
+  std::string WriteSample(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const fs::path path = FDir / name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+    return path.string();
+  }
+
+  TRun Run(const std::vector<std::string>& args) {
+    std::string command = ShellQuote(FExe);
+    for (const std::string& a : args) command += " " + ShellQuote(a);
+    const fs::path errFile = FDir / "stderr.txt";
+    command += " 2>" + ShellQuote(errFile.string());
+    TRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.Out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream lines(run.Out);
+    for (std::string line; std::getline(lines, line);) run.Lines.push_back(line);
+    std::ifstream err(errFile);
+    run.Err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+    return run;
+  }
+
+  // What the control's row texts say for a row, with the bytes the program prints as '.'.
+  std::string ExpectedLine(int32_t row) {
+    std::string chr = control->GetChrAreaStr(row);
+    for (char& c : chr)
+      if (IsNonPrintable(static_cast<uint8_t>(c))) c = '.';
+    return IntToHex(static_cast<uint32_t>(row) * 16, 8) + ": " + control->GetHexAreaStr(row) + chr;
+  }
+
+  std::string FExe;
+  fs::path FDir;
+};
+
+std::vector<uint8_t> EveryByteValue(int count) {
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i < count; ++i) bytes.push_back(static_cast<uint8_t>((i * 7 + 3) & 0xFF));
+  return bytes;
+}
+
+TEST_F(ViewAppTest, PrintsTheRowTextsOfTheBytesItShows) {
+  const std::string file = WriteSample("every.bin", EveryByteValue(300));
+  MakeControl();
+  control->LoadFromFile(file);
+
+  for (const char* style : {"dbcs", "general", "dot"}) {
+    const TRun run = Run({file, "--style", style});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    ASSERT_EQ(run.Lines.size(), 16u) << style;
+    for (int32_t row = 0; row < 16; ++row) EXPECT_EQ(run.Lines[row], ExpectedLine(row)) << style << " row " << row;
+  }
+}
+
+TEST_F(ViewAppTest, ShortFileShowsItsRowsAndAPaddedLastRow) {
+  const std::string file = WriteSample("short.bin", {'H', 'e', 'l', 'l', 'o', 0x00, 0x0A, 0x1B, 0xE9, 0x7F, '!',
+                                                     'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I'});
+  MakeControl();
+  control->LoadFromFile(file);
+  const TRun run = Run({file});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  ASSERT_EQ(run.Lines.size(), 2u);
+  EXPECT_EQ(run.Lines[0], "00000000: 48 65 6C 6C 6F 00 0A 1B-E9 7F 21 41 42 43 44 45 Hello.....!ABCDE");
+  EXPECT_EQ(run.Lines[1], ExpectedLine(1));
+  EXPECT_EQ(run.Lines[1].size(), 74u);
+  EXPECT_EQ(run.Out.find('\x1b'), std::string::npos) << "no colours into a pipe";
+}
+
+TEST_F(ViewAppTest, RowAndOffsetChooseTheRowsShown) {
+  const std::string file = WriteSample("long.bin", EveryByteValue(1000));
+  MakeControl();
+  control->LoadFromFile(file);
+
+  TRun run = Run({file, "--row", "10", "--height", "64"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  ASSERT_EQ(run.Lines.size(), 4u);
+  for (int s = 0; s < 4; ++s) EXPECT_EQ(run.Lines[s], ExpectedLine(10 + s));
+
+  run = Run({file, "--offset", "900", "--height", "64"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  bool shown = false;
+  for (const std::string& line : run.Lines) shown = shown || line.rfind("00000380: ", 0) == 0;
+  EXPECT_TRUE(shown) << "the row of offset 900 is on the screen";
+}
+
+TEST_F(ViewAppTest, NarrowWindowPrintsOnlyTheCellsInside) {
+  const std::string file = WriteSample("narrow.bin", EveryByteValue(64));
+  MakeControl();
+  control->LoadFromFile(file);
+  const TRun run = Run({file, "--width", "300"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  ASSERT_EQ(run.Lines.size(), 4u);
+  // Cells end at 5 + 8 * (c + 1); 36 of them fit into 300 pixels.
+  EXPECT_EQ(run.Lines[0], ExpectedLine(0).substr(0, 36));
+}
+
+TEST_F(ViewAppTest, ColoursFollowTheColourOption) {
+  const std::string file = WriteSample("colour.bin", EveryByteValue(48));
+  const std::string navyBack = "\x1b[48;2;0;0;128m";  // the selection's back colour
+
+  TRun run = Run({file, "--select", "20:5", "--color=always"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  ASSERT_EQ(run.Lines.size(), 3u);
+  EXPECT_EQ(run.Lines[0].find(navyBack), std::string::npos);
+  EXPECT_NE(run.Lines[1].find(navyBack), std::string::npos);
+  EXPECT_NE(run.Lines[1].find("\x1b[38;2;0;0;255m"), std::string::npos) << "the blue address";
+  EXPECT_EQ(run.Lines[1].substr(run.Lines[1].size() - 4), "\x1b[0m");
+
+  run = Run({file, "--select", "20:5", "--color=never"});
+  EXPECT_EQ(run.Out.find('\x1b'), std::string::npos);
+  run = Run({file, "--select", "20:5", "--color", "auto"});
+  EXPECT_EQ(run.Out.find('\x1b'), std::string::npos) << "stdout is a pipe";
+}
+
+TEST_F(ViewAppTest, FailuresReportOneLineAndFail) {
+  const std::string missing = (FDir / "missing.bin").string();
+  const std::string file = WriteSample("ok.bin", EveryByteValue(16));
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string errorPart;
+  } cases[] = {
+      {"missing file", {missing}, 1, "missing.bin"},
+      {"directory", {FDir.string()}, 1, "quindle-view: "},
+      {"proportional font", {file, "--font", "Arial"}, 1, "Font must have the same width"},
+      {"no file", {}, 2, "no file given"},
+      {"bad style", {file, "--style", "fancy"}, 2, "unknown style"},
+      {"bad number", {file, "--row", "x"}, 2, "invalid value for --row"},
+      {"offset and row", {file, "--row", "1", "--offset", "2"}, 2, "exclude each other"},
+  };
+  for (const auto& c : cases) {
+    const TRun run = Run(c.args);
+    EXPECT_EQ(run.Status, c.status) << c.name;
+    EXPECT_TRUE(run.Out.empty()) << c.name;
+    EXPECT_NE(run.Err.find(c.errorPart), std::string::npos) << c.name << ": " << run.Err;
+    if (c.status == 1) {
+      EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << c.name << ": " << run.Err;
+    }
+  }
+}
+
+}  // namespace
