@@ -97,7 +97,7 @@ void TCustomQuindle::LoadFromStream(TStream& stream) {
     *static_cast<uint8_t*>(loaded.Memory()) = 0;
   }
   // New content starts a new history: the old records would apply to bytes that are gone.
-  // x
+  FActsMgr->SetUndoLimit(FActsMgr->UndoLimit());
   FData->TakeOver(loaded);
   DataLoaded();
 }

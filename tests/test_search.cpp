@@ -548,7 +548,7 @@ TEST_F(SearchTest, EveryFloatFormatIsReadLittleEndianAtAnyOffset) {
     control->FloatSearchOptions.UseTolerance = false;
     ASSERT_TRUE(control->SearchFloat(c.value, false));
     EXPECT_EQ(Caret(), 3);
-    EXPECT_FALSE(control->SearchFloat(-c.value + 1.0L, false));
+    EXPECT_FALSE(control->SearchFloat(c.value + 0.5L, false));  // no byte run here holds it
   }
 }
 
