@@ -186,7 +186,15 @@ void TCustomQuindle::SetOptions(TQuindleOptions options) {
   // Switching editing on brings the caret with it; switching the caret off ends editing.
   if ((options & editing) && !(FOptions & editing)) result |= showCaret;
   if (!(options & showCaret) && (FOptions & showCaret)) result &= static_cast<TQuindleOptions>(~(editing | showCaret));
+
+  // While focused the system caret counts its hides: switching the caret option under a shown
+  // or hidden caret would leave it visible with the option off, or hidden for good once the
+  // option is back. The caret display comes down under the old options and goes up under the
+  // new ones; both calls do nothing without the focus.
+  const bool caretSwitched = ((result ^ FOptions) & showCaret) != 0;
+  if (caretSwitched) DrawCurItem(false);
   FOptions = result;
+  if (caretSwitched) DrawCurItem(true);
 }
 
 void TCustomQuindle::DoOnChange() {

@@ -84,6 +84,8 @@ void TCustomQuindle::LoadFromFile(const std::string& fileName) {
 // succeeded: a failed load leaves the data, the caret, the selection and the history alone.
 void TCustomQuindle::LoadFromStream(TStream& stream) {
   const int64_t size = stream.Size();
+  // A stream that cannot tell its size (a pipe) would otherwise load as one zero byte.
+  if (size < 0) throw EReadError("Cannot load a stream of unknown size");
   if (size > MaxDataSize)
     throw EReadError("Cannot load " + std::to_string(size) + " bytes: at most " + std::to_string(MaxDataSize) +
                      " bytes fit");

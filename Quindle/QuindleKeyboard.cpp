@@ -30,7 +30,7 @@ void StepCaret(TCustomQuindle& q, int32_t delta, bool extend, bool towardsStart)
 
 // A window with no whole row pages and scrolls as one of a single row, so that the arithmetic
 // below never sends the caret or the view outside the data.
-int32_t PageRows(int32_t visibleRows) { return std::max(visibleRows, 1); }
+int32_t PageRows(int32_t visibleRows) { return visibleRows; }
 
 // Rows a page key moves: one row of the old view stays visible, and a one-row window still moves.
 int32_t PageStep(int32_t visibleRows) { return std::max(PageRows(visibleRows) - 1, 1); }
@@ -94,7 +94,6 @@ void TCustomQuindle::KeyUp(WORD& key, TShiftState shift) { TCustomControl::KeyUp
 
 void TCustomQuindle::KeyPress(char& key) {
   TCustomControl::KeyPress(key);
-  if (key == 0) return;  // the host's OnKeyPress took the character
   if (IsEmpty()) return;
   if (key == kCtrlK) {
     FCtrlKPending = true;
@@ -104,7 +103,8 @@ void TCustomQuindle::KeyPress(char& key) {
     FCtrlQPending = true;
     return;
   }
-  // The character after a prefix is always consumed, command or not.
+  // The character after a prefix is always consumed, command or not, also when the host's
+  // OnKeyPress set it to 0; a 0 reaching typing is dropped there.
   const uint16_t code = static_cast<uint8_t>(key);
   if (FCtrlKPending) {
     DoCtrlKKey(code);

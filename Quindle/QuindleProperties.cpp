@@ -168,11 +168,29 @@ std::vector<TPropInfo> MakeQuindleProperties() {
   list.push_back(Event("OnChange", "TNotifyEvent"));
   list.push_back(Event("OnSelectionChange", "TNotifyEvent"));
   list.push_back(Event("OnCaretMove", "TNotifyEvent"));
-  for (const char* name : {"OnClick", "OnContextPopup", "OnDblClick", "OnDragDrop", "OnDragOver", "OnEndDock",
-                           "OnEndDrag", "OnEnter", "OnExit", "OnKeyDown", "OnKeyPress", "OnKeyUp", "OnMouseDown",
-                           "OnMouseMove", "OnMouseUp", "OnMouseWheelDown", "OnMouseWheelUp", "OnStartDock",
-                           "OnStartDrag"})
-    list.push_back(Event(name, "TNotifyEvent"));
+  // The inherited events, each with the handler type the class library gives it.
+  const std::pair<const char*, const char*> inherited[] = {
+      {"OnClick", "TNotifyEvent"},
+      {"OnContextPopup", "TContextPopupEvent"},
+      {"OnDblClick", "TNotifyEvent"},
+      {"OnDragDrop", "TDragDropEvent"},
+      {"OnDragOver", "TDragOverEvent"},
+      {"OnEndDock", "TEndDragEvent"},
+      {"OnEndDrag", "TEndDragEvent"},
+      {"OnEnter", "TNotifyEvent"},
+      {"OnExit", "TNotifyEvent"},
+      {"OnKeyDown", "TKeyEvent"},
+      {"OnKeyPress", "TKeyPressEvent"},
+      {"OnKeyUp", "TKeyEvent"},
+      {"OnMouseDown", "TMouseEvent"},
+      {"OnMouseMove", "TMouseMoveEvent"},
+      {"OnMouseUp", "TMouseEvent"},
+      {"OnMouseWheelDown", "TMouseWheelUpDownEvent"},
+      {"OnMouseWheelUp", "TMouseWheelUpDownEvent"},
+      {"OnStartDock", "TStartDockEvent"},
+      {"OnStartDrag", "TStartDragEvent"},
+  };
+  for (const auto& [name, type] : inherited) list.push_back(Event(name, type));
   return list;
 }
 

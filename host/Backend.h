@@ -65,7 +65,12 @@ struct TScrollBarState {
   bool Shown = false;    // the window has this bar (its style)
   bool Enabled = false;  // false when the page makes the bar needless (kept shown)
   bool Tracking = false;
-  int LastReachable() const { return Max - Page + 1 > Min ? Max - (Page > 0 ? Page : 1) + 1 : Min; }
+  // The largest position that still shows a whole page (a page of 0 counts as 1), never below
+  // the minimum; computed wide so that extreme ranges cannot overflow.
+  int LastReachable() const {
+    const int64_t last = int64_t{Max} - (Page > 0 ? Page : 1) + 1;
+    return last > Min ? static_cast<int>(last) : Min;
+  }
 };
 
 class THostBackend {

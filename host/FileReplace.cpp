@@ -94,6 +94,10 @@ void ReplaceFileContent(const std::string& fileName, const void* data, size_t si
     WriteInPlace(target, bytes, size);
     return;
   }
+  // The rename would replace a file that its owner made read-only; refuse it as opening the
+  // file for writing would.
+  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+    throw EFCreateError("Cannot create file \"" + fileName + "\". " + Reason(errno));
   const mode_t mode = exists ? (existing.st_mode & 0777) : DefaultFileMode();
 
   const size_t slash = target.find_last_of('/');

@@ -10,6 +10,7 @@
 // it; an existing file keeps its permission bits, a new one gets the default ones. Any failure
 // leaves the old file as it was and removes the temporary file. A target that is not a regular
 // file (a device, a pipe) is written in place. A symbolic link is followed and stays a link.
-// Raises EFCreateError when no file can be created and EWriteError when writing, flushing or
-// renaming fails; each message names the file and the reason.
+// Raises EFCreateError when no file can be created or the existing one may not be written, and
+// EWriteError when writing, flushing or renaming fails; each message names the file and the
+// reason.
 void ReplaceFileContent(const std::string& fileName, const void* data, size_t size);

@@ -89,8 +89,9 @@ struct TFormReader {
   std::vector<std::string> Lines;
   size_t Index = 0;  // next line
 
+  // Names the line read last (the first line when nothing could be read).
   [[noreturn]] void Fail(const std::string& reason) const {
-    throw EReadError("Line " + std::to_string(Index) + ": " + reason);
+    throw EReadError("Line " + std::to_string(Index == 0 ? 1 : Index) + ": " + reason);
   }
 
   static std::string Trim(const std::string& s) {

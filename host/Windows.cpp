@@ -37,8 +37,7 @@ void CaretChanged() { Backend().CaretChanged(Caret()); }
 
 bool ValidBar(int bar) { return bar == SB_HORZ || bar == SB_VERT; }
 
-// The largest position that still shows a whole page; a page of 0 counts as 1.
-int LastPosition(const TScrollBarState& s) { return std::max(s.Min, s.Max - std::max(s.Page, 1) + 1); }
+int LastPosition(const TScrollBarState& s) { return s.LastReachable(); }
 
 // Brings page and position into the range and decides whether the bar is of any use. A needless
 // bar keeps its place (it stays shown) and is only disabled.

@@ -129,6 +129,42 @@ TEST_F(CaretTest, TheViewFollowsTheCaretNoFurtherThanNeeded) {
   EXPECT_EQ(events.Take(), (std::vector<std::string>{"caret", "caret", "caret", "caret"}));
 }
 
+// Cells of the row layout in the fixture's 8 x 16 font.
+constexpr int HexCell = 10;
+constexpr int ChrCell = 58;
+
+TEST_F(CaretTest, AMoveTakesTheCaretMarksOffTheOldByteAndPutsThemOnTheNewOne) {
+  TQuindleColors& colors = *control->GetColors();
+  const TCharAttr caret = Q::CaretColor(colors);
+  const TCharAttr hex = Q::HexColor(colors);
+  const TCharAttr chr = Q::CharColor(colors);
+  ASSERT_NE(caret, hex);
+  ASSERT_NE(caret, chr);
+  auto attrAt = [&](int column, int screenRow) {
+    const THeadlessPixel p = CellAt(column, screenRow);
+    return GetCharAttr(p.Fore, p.Back);
+  };
+  for (const bool focused : {false, true}) {
+    SCOPED_TRACE(focused ? "focused" : "unfocused");
+    if (focused) Focus();
+    control->SetOffset(3);
+    control->DrawAllRow();
+    control->MoveCaretTo(2 * 20 + 1, false);  // byte 20: row 1, column 4
+    EXPECT_EQ(attrAt(HexCell + 9, 0), hex) << "the old byte in the hex area";
+    EXPECT_EQ(attrAt(ChrCell + 3, 0), chr) << "the old byte in the character area";
+    EXPECT_EQ(attrAt(ChrCell + 4, 1), caret) << "the new byte in the character area";
+    if (focused) {
+      EXPECT_EQ(attrAt(HexCell + 12, 1), hex) << "the focused caret marks only the other area";
+      EXPECT_TRUE(CaretState().Visible());
+      EXPECT_EQ(CaretState().X, control->GetHexAreaLeft() + 12 * 8);
+      EXPECT_EQ(CaretState().Y, 16);
+    } else {
+      EXPECT_EQ(attrAt(HexCell + 12, 1), caret);
+      EXPECT_EQ(attrAt(HexCell + 13, 1), caret);
+    }
+  }
+}
+
 TEST_F(CaretTest, EveryMoveSetsTheScrollBarEvenWhenTheViewStays) {
   control->SetTopRow(1);  // the view moves, the thumb does not
   ASSERT_EQ(ScrollPos(), 0);

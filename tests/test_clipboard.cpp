@@ -135,6 +135,18 @@ TEST_F(ClipboardTest, CopiedBytesWithZerosPasteBackWhole) {
   EXPECT_EQ(Bytes(), (Bytes_t{0x10, 0x00, 0x41, 0x00, 0x42, 0x00, 0x41, 0x00, 0x42, 0x20}));
 }
 
+TEST_F(ClipboardTest, CutBytesWithZerosPasteBackWhole) {
+  const Bytes_t original{0x10, 0x00, 0x41, 0x00, 0x42, 0x20};
+  LoadBytes(original);
+  control->SetSelection(1, 4, false);
+  control->CutToClipboard();
+  EXPECT_EQ(Bytes(), (Bytes_t{0x10, 0x20}));
+  EXPECT_EQ(StoredPrivate(), std::string("\x00\x41\x00\x42", 4));
+  EXPECT_EQ(control->GetOffset(), 1);
+  control->PasteFromClipboard();
+  EXPECT_EQ(Bytes(), original);
+}
+
 TEST_F(ClipboardTest, CopyWorksWithoutEditing) {
   LoadBytes({1, 2, 3});
   control->SetOptions(0);
@@ -362,15 +374,60 @@ TEST_F(ClipboardTest, FailedBlockMemoryIsReportedClearly) {
 }
 
 TEST_F(ClipboardTest, FailedOpenReachesTheCallerAndChangesNothing) {
-  LoadCounting(8);
-  backend().PutForeignText(u"keep");
-  control->SetSelection(1, 2, false);
-  const Snapshot before = Take();
-  for (auto op : {&TCustomQuindle::CopyToClipboard, &TCustomQuindle::CutToClipboard}) {
+  struct Case {
+    const char* name;
+    bool privateBlock;  // a private block on the clipboard, else another program's text
+    std::function<void(TCustomQuindle&)> op;
+  };
+  const Case cases[] = {
+      {"copy", false, [](TCustomQuindle& q) { q.CopyToClipboard(); }},
+      {"cut", false, [](TCustomQuindle& q) { q.CutToClipboard(); }},
+      {"paste of text", false, [](TCustomQuindle& q) { q.PasteFromClipboard(); }},
+      {"paste of a private block", true, [](TCustomQuindle& q) { q.PasteFromClipboard(); }},
+      {"can paste, text", false, [](TCustomQuindle& q) { q.CanPaste(); }},
+      {"can paste, private block", true, [](TCustomQuindle& q) { q.CanPaste(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    backend().ClipboardReset();
+    LoadCounting(8);
+    if (c.privateBlock)
+      PutPrivate("\x05\x06");
+    else
+      backend().PutForeignText(u"keep");
+    control->SetSelection(1, 2, false);
+    control->MoveCaretTo(5, false);
+    events.Clear();
+    const Snapshot before = Take();
     HostFaults().FailClipboardOpen = 1;
-    EXPECT_THROW((control.get()->*op)(), EClipboardException);
+    try {
+      c.op(*control);
+      ADD_FAILURE() << "no exception";
+    } catch (const EClipboardException& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot open clipboard");
+    }
+    HostFaults().Reset();
     EXPECT_EQ(Take(), before);
+    EXPECT_TRUE(events.Take().empty());
+    EXPECT_EQ(Clipboard().OpenCount(), 0);
+    EXPECT_FALSE(backend().ClipboardIsOpen());
   }
+}
+
+TEST_F(ClipboardTest, ClipboardHeldByAnotherProgramGivesTheSameErrorAndChangesNothing) {
+  LoadCounting(8);
+  control->SetSelection(1, 2, false);
+  backend().PutForeignText(u"keep");
+  const Snapshot before = Take();
+  backend().SetClipboardLocked(true);
+  try {
+    control->CutToClipboard();
+    ADD_FAILURE() << "no exception";
+  } catch (const EClipboardException& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot open clipboard");
+  }
+  backend().SetClipboardLocked(false);
+  EXPECT_EQ(Take(), before);
 }
 
 class RegistrationTest : public ClipboardTest {
@@ -428,19 +485,24 @@ TEST_F(RegistrationTest, RegistrationIsRetriedAtUse) {
 
 // ---- keyboard shortcuts ------------------------------------------------------------------------
 
+// Whole key presses: the control characters the shortcuts also make (3, 24, 22) type nothing.
 TEST_F(ClipboardTest, CtrlCCtrlXAndCtrlVReachTheClipboard) {
   LoadCounting(16);
   control->SetSelection(2, 3, false);
-  DeliverKeyDown(*control, 'C', ssCtrl);
+  backend().TypeKey(*control, 'C', ssCtrl);
   EXPECT_EQ(StoredPrivate(), std::string("\x02\x03", 2));
   control->SetSelection(5, 5, false);
-  DeliverKeyDown(*control, 'X', ssCtrl | ssShift);
+  backend().TypeKey(*control, 'X', ssCtrl | ssShift);
   EXPECT_EQ(StoredPrivate(), std::string("\x05", 1));
   EXPECT_EQ(Bytes().size(), 15u);
   control->SetOffset(0);
-  DeliverKeyDown(*control, 'V', ssCtrl);
+  backend().TypeKey(*control, 'V', ssCtrl);
   EXPECT_EQ(Bytes().size(), 16u);
   EXPECT_EQ(Bytes()[0], 0x05);
+  EXPECT_EQ(Bytes()[1], 0x00);
+  control->Undo();
+  control->Undo();
+  EXPECT_FALSE(control->CanUndo());  // the cut and the paste, nothing typed
 }
 
 }  // namespace

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -85,6 +88,22 @@ class THugeStream : public TStream {
   int64_t Write(const void*, int64_t) override { return 0; }
   int64_t Seek(int64_t, TSeekOrigin) override { return 0; }
   int64_t Size() override { return int64_t{1} << 31; }
+};
+
+// A stream that cannot seek and so cannot tell its size, as a pipe; it holds a few bytes.
+class TPipeLikeStream : public TStream {
+ public:
+  int64_t Read(void* buffer, int64_t count) override {
+    const int64_t n = std::min<int64_t>(count, 8 - FRead);
+    if (n > 0) std::memset(buffer, 0x5A, static_cast<size_t>(n));
+    FRead += std::max<int64_t>(n, 0);
+    return std::max<int64_t>(n, 0);
+  }
+  int64_t Write(const void*, int64_t) override { return 0; }
+  int64_t Seek(int64_t, TSeekOrigin) override { return -1; }
+
+ private:
+  int64_t FRead = 0;
 };
 
 }  // namespace
@@ -267,6 +286,16 @@ TEST_F(DataTest, AFailedLoadChangesNothing) {
          HostFaults().FailStreamGrowth = 1;
          EXPECT_THROW(control->LoadFromBuffer(Counting(40).data(), 40), EOutOfMemory);
        }},
+      {"stream of unknown size",
+       [&] {
+         TPipeLikeStream source;
+         try {
+           control->LoadFromStream(source);
+           ADD_FAILURE() << "no exception";
+         } catch (const EReadError& e) {
+           EXPECT_EQ(e.Message(), "Cannot load a stream of unknown size");
+         }
+       }},
       {"stream beyond the largest size",
        [&] {
          THugeStream source;
@@ -329,6 +358,23 @@ TEST_F(DataTest, SaveToStreamWritesAtTheStreamsPositionAndChangesNothing) {
   ASSERT_EQ(target.Size(), 8);
   const auto* out = static_cast<const uint8_t*>(target.Memory());
   EXPECT_EQ(Bytes_t(out, out + 8), (Bytes_t{'X', 'X', 0, 1, 2, 3, 4, 'X'}));
+  EXPECT_TRUE(State() == before);
+  EXPECT_TRUE(events.Take().empty());
+}
+
+TEST_F(DataTest, SaveToStreamIntoAStreamThatFailsRaisesTheWriteErrorAndChangesNothing) {
+  TTempDir dir;
+  TFileStream target(dir.File("out.bin"), fmCreate);
+  MakeBusy();
+  const TState before = State();
+  HostFaults().FailFileWriteAfter = 10;
+  try {
+    control->SaveToStream(target);
+    ADD_FAILURE() << "no exception";
+  } catch (const EWriteError& e) {
+    EXPECT_EQ(e.Message(), "Stream write error");
+  }
+  HostFaults().Reset();
   EXPECT_TRUE(State() == before);
   EXPECT_TRUE(events.Take().empty());
 }
@@ -413,6 +459,71 @@ TEST_F(DataTest, AFailedSaveLeavesTheOldFileByteForByteAndNoTemporaryFile) {
     EXPECT_EQ(ModeOf(name), 0604u);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.bin"});
   }
+}
+
+// The system itself stops the write half way: a file size limit makes it fail as a full disk
+// would. The limit holds only around the save, so that nothing else of the test is cut short.
+TEST_F(DataTest, ASaveThatTheSystemStopsHalfWayLeavesTheOldFileByteForByte) {
+  TTempDir dir;
+  const std::string name = dir.File("keep.bin");
+  const Bytes_t old = Counting(3000, 3);
+  WriteFile(name, old);
+  LoadCounting(2500);
+
+  rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 1000;
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string message = "no exception";
+  try {
+    control->SaveToFile(name);
+  } catch (const EWriteError& e) {
+    message = e.Message();
+  }
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+
+  EXPECT_EQ(message, "Cannot write file \"" + name + "\". File too large");
+  EXPECT_EQ(ReadFile(name), old);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.bin"});
+}
+
+// The save runs in a child process without privileges, since the superuser may write any file.
+TEST_F(DataTest, SaveToFileRefusesAReadOnlyFileAndLeavesIt) {
+  TTempDir dir;
+  const std::string name = dir.File("locked.bin");
+  const Bytes_t old = Counting(50, 1);
+  WriteFile(name, old);
+  ASSERT_EQ(::chmod(name.c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(fs::path(name).parent_path().c_str(), 0777), 0);
+  LoadCounting(20);
+
+  enum { kRefused = 0, kWrongMessage, kNoException, kOtherException, kFileChanged, kNoUnprivilegedUser };
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(kNoUnprivilegedUser);
+    int result = kNoException;
+    try {
+      control->SaveToFile(name);
+    } catch (const EFCreateError& e) {
+      result = e.Message() == "Cannot create file \"" + name + "\". Permission denied" ? kRefused : kWrongMessage;
+    } catch (...) {
+      result = kOtherException;
+    }
+    if (result == kRefused && ReadFile(name) != old) result = kFileChanged;
+    ::_exit(result);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kRefused);
+  EXPECT_EQ(ReadFile(name), old);
+  EXPECT_EQ(ModeOf(name), 0444u);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"locked.bin"});
 }
 
 TEST_F(DataTest, SaveToFileInAMissingDirectoryRaisesACreateError) {

@@ -2,6 +2,7 @@
 // cell, re-measuring on every font change, and refusing fonts whose characters differ in width.
 #include "tests/support/QuindleFixture.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -125,6 +126,26 @@ TEST_F(FontTest, ChangingTheFontObjectDirectlyRemeasuresWithoutAPitchTest) {
   control->GetFont()->SetName(Proportional);
   EXPECT_EQ(control->GetFont()->Name(), Proportional);
   EXPECT_EQ(control->Canvas()->Font().Name(), Proportional);
+}
+
+TEST_F(FontTest, ChangingTheSizeOfTheFontRemeasuresAndLaysOutAgain) {
+  const struct {
+    const char* name;
+    int points;
+  } cases[] = {{"smaller", 6}, {"larger", 24}};
+  for (const auto& c : cases) {
+    MakeControl(640, 160);
+    LoadCounting(1600);
+    backend().ClearDrawLog(Window());
+    control->GetFont()->SetSize(c.points);
+    EXPECT_EQ(control->Canvas()->Font().Size(), c.points) << c.name;
+    EXPECT_EQ(Q::CharHeight(*control), control->Canvas()->TextHeight("H")) << c.name;
+    EXPECT_EQ(Q::CharWidth(*control), control->Canvas()->TextWidth("H")) << c.name;
+    EXPECT_NE(Q::CharHeight(*control), 16) << c.name;
+    EXPECT_EQ(Q::VisibleRows(*control), 160 / Q::CharHeight(*control)) << c.name;
+    EXPECT_EQ(ScrollBarState(Window(), SB_VERT).Page, std::max(Q::VisibleRows(*control) - 1, 1)) << c.name;
+    EXPECT_FALSE(backend().DrawLog(Window()).empty()) << c.name << ": repainted";
+  }
 }
 
 TEST_F(FontTest, NullFontChangesNothing) {

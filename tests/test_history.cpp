@@ -132,19 +132,10 @@ class HistoryTest : public QuindleTest {
   // Overwrites byte offset with value, recorded.
   void Change(int32_t offset, uint8_t value) { control->ModifyData(offset, &value, 1, true); }
 
-  // Types one digit over the caret as the typing code records it: the undo record before the
-  // byte changes, the caret advanced by one digit, the redo record, then the change reported.
+  // Types one hexadecimal digit into the hex area through the control's own typing path.
   void TypeDigit(uint8_t digit) {
-    TCustomQuindle& q = *control;
-    const int32_t offset = q.GetOffset();
-    uint8_t* byte = static_cast<uint8_t*>(q.DataAddr()) + offset;
-    q.CreateUndoForModify(offset, 1, 1);
-    *byte = Q::CaretHigh(q) ? static_cast<uint8_t>((digit << 4) | (*byte & 0x0F))
-                            : static_cast<uint8_t>((*byte & 0xF0) | digit);
-    q.CancelSelByUser(true);
-    q.MoveCaret(1, false);
-    q.CreateRedoForModify(offset, 1, 1);
-    q.DoOnChange();
+    ASSERT_TRUE(Q::InHexArea(*control));
+    control->DoCharKey("0123456789ABCDEF"[digit & 0x0F]);
   }
 
   struct THistoryState {

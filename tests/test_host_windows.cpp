@@ -4,6 +4,7 @@
 #include "host/Windows.h"
 #include "tests/support/HostTest.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -107,6 +108,8 @@ TEST_F(WindowsServicesTest, ScrollPositionIsClampedToTheLastWholePage) {
       {"page 0 counts as 1", 0, 100, 0, 500, 100},
       {"page 1", 0, 100, 1, 500, 100},
       {"page larger than the range", 0, 10, 50, 7, 0},
+      {"the widest range", INT32_MIN, INT32_MAX, 0, INT32_MAX, INT32_MAX},
+      {"a maximum below the minimum", 10, INT32_MIN, 1, 50, 10},
   };
   for (const Case& c : cases) {
     TScrollInfo info;

@@ -123,6 +123,15 @@ const KeyCase kKeyCases[] = {
     {"CtrlShiftASelectsAll", kAll, 'A', ssCtrl | ssShift, 41, 1, true, true, 0, 99},
     {"CtrlAWithoutAllowSelectSelectsAll", kNoSelect, 'A', ssCtrl, 41, 1, true, true, 0, 99},
     {"CtrlAWithoutCaretSelectsAll", kNoCaret, 'A', ssCtrl, 41, 1, true, true, 0, 99},
+    {"ShiftDownWithoutCaretScrollsAndSelectsNothing", kNoCaret, VK_DOWN, ssShift, 41, 2, true, false, 0, 0},
+    {"ShiftEndWithoutCaretGoesToTheLastByteSelectingNothing", kNoCaret, VK_END, ssShift, 199, 2, true, false, 0, 0},
+    {"ShiftPageDownWithoutCaretSelectsNothing", kNoCaret, VK_NEXT, ssShift, 73, 2, true, false, 0, 0},
+    {"CtrlEndWithoutCaretMovesItUnseen", kNoCaret, VK_END, ssCtrl, 199, 2, true, false, 0, 0},
+    {"CtrlShiftEndWithoutCaretSelectsNothing", kNoCaret, VK_END, ssCtrl | ssShift, 199, 2, true, false, 0, 0},
+    {"CtrlUpWithoutCaretScrollsLikeWithIt", kNoCaret, VK_UP, ssCtrl, 41, 0, true, false, 0, 0},
+    {"CtrlLeftWithoutCaretStillSteps", kNoCaret, VK_LEFT, ssCtrl, 39, 1, true, false, 0, 0},
+    {"CtrlTabDoesNothing", kAll, VK_TAB, ssCtrl, 41, 1, true, false, 0, 0},
+    {"CtrlWithALetterOutsideTheTableDoesNothing", kAll, 'B', ssCtrl, 41, 1, true, false, 0, 0},
     {"AltRightDoesNothing", kAll, VK_RIGHT, ssAlt, 41, 1, true, false, 0, 0},
     {"CtrlAltRightDoesNothing", kAll, VK_RIGHT, ssCtrl | ssAlt, 41, 1, true, false, 0, 0},
     {"AltHomeDoesNothing", kAll, VK_HOME, ssAlt, 41, 1, true, false, 0, 0},
@@ -219,6 +228,40 @@ TEST_F(KeyboardTest, ShiftMovesWithoutAllowSelectNeitherSelectNorCancel) {
   }
 }
 
+struct EventOrderCase {
+  const char* name;
+  WORD key;
+  TShiftState shift;
+  std::vector<std::string> events;
+};
+
+// From byte 20 with bytes 40..45 selected under hoAutoHideSelection.
+const EventOrderCase kEventOrderCases[] = {
+    {"RightRemovesTheSelectionBeforeItMoves", VK_RIGHT, 0, {"selection", "caret"}},
+    {"ShiftRightChangesTheSelectionBeforeItMoves", VK_RIGHT, ssShift, {"selection", "caret"}},
+    {"ShiftUpChangesTheSelectionBeforeItMoves", VK_UP, ssShift, {"selection", "caret"}},
+    {"HomeRemovesTheSelectionAndFiresNoCaretMove", VK_HOME, 0, {"selection"}},
+    {"ShiftEndChangesTheSelectionAndFiresNoCaretMove", VK_END, ssShift, {"selection"}},
+    {"PageDownRemovesTheSelectionAndFiresNoCaretMove", VK_NEXT, 0, {"selection"}},
+    {"CtrlEndMovesThenRemovesTheSelection", VK_END, ssCtrl, {"caret", "selection"}},
+    {"CtrlShiftHomeMovesThenChangesTheSelection", VK_HOME, ssCtrl | ssShift, {"caret", "selection"}},
+    {"CtrlRightOnlyMoves", VK_RIGHT, ssCtrl, {"caret"}},
+    {"CtrlDownFiresNothing", VK_DOWN, ssCtrl, {}},
+    {"TabFiresNothing", VK_TAB, 0, {}},
+    {"CtrlAOnlyChangesTheSelection", 'A', ssCtrl, {"selection"}},
+};
+
+TEST_F(KeyboardTest, EachKeyFiresItsEventsInItsOwnOrder) {
+  for (const EventOrderCase& c : kEventOrderCases) {
+    SCOPED_TRACE(c.name);
+    StartInTheMiddle();
+    control->SetSelection(40, 45, false);
+    events.Clear();
+    Press(c.key, c.shift);
+    EXPECT_EQ(events.Take(), c.events);
+  }
+}
+
 // ---- guards ------------------------------------------------------------------------------------
 
 TEST_F(KeyboardTest, OnEmptyDataKeysReachOnlyTheHostsHandlers) {
@@ -284,6 +327,8 @@ const PrefixCase kPrefixCases[] = {
     {"SecondCtrlKChangesNothing", "\x0b\x0b", true, false, false},
     {"CtrlKThenCtrlQSetsBoth", "\x0b\x11", true, true, false},
     {"CtrlQThenCtrlKSetsBoth", "\x11\x0b", true, true, false},
+    {"SecondCtrlQChangesNothing", "\x11\x11", false, true, false},
+    {"WithBothPendingInEitherOrderTheKCommandComesFirst", "\x11\x0b" "a", false, true, false},
     {"PrefixWhileBothPendingChangesNothing", "\x0b\x11\x0b\x11", true, true, false},
     {"CharacterAfterCtrlKIsConsumed", "\x0b" "a", false, false, false},
     {"CharacterAfterCtrlQIsConsumed", "\x11" "a", false, false, false},
@@ -322,6 +367,18 @@ TEST_F(KeyboardTest, FocusAndOtherInputLeaveAPendingPrefix) {
   Chars("a");
   EXPECT_FALSE(Q::CtrlKPending(*control));
   EXPECT_EQ(Bytes()[20], 0x14);
+}
+
+TEST_F(KeyboardTest, CharacterTakenByTheHostStillEndsAPendingPrefix) {
+  StartInTheMiddle();
+  control->OnKeyPress = [](TObject*, char& key) {
+    if (key == 'b') key = 0;
+  };
+  Chars("\x0b" "b");
+  EXPECT_FALSE(Q::CtrlKPending(*control));
+  EXPECT_EQ(Q::SelStart(*control), 0);  // no block start was set
+  Chars("a");                           // so the next character is typed
+  EXPECT_EQ(Bytes()[20], 0xA4);
 }
 
 // ---- block commands ----------------------------------------------------------------------------
@@ -381,6 +438,34 @@ TEST_F(KeyboardTest, CtrlShiftDigitStoresABookmarkAndCtrlDigitGoesToIt) {
   EXPECT_EQ(DLen(), 41);
   EXPECT_FALSE(Q::InHexArea(*control));
   EXPECT_EQ(Bytes()[20], 0x14);  // neither key typed anything
+}
+
+TEST_F(KeyboardTest, EachDigitKeyStoresAndGoesToItsOwnBookmark) {
+  LoadCounting(100);
+  for (int d = 0; d < 10; ++d) {
+    control->SetOffset(d * 10 + 1);
+    Press(static_cast<WORD>('0' + d), ssCtrl | ssShift);
+  }
+  for (int d = 9; d >= 0; --d) {
+    SCOPED_TRACE(d);
+    Press(static_cast<WORD>('0' + d), ssCtrl);
+    EXPECT_EQ(control->GetOffset(), d * 10 + 1);
+  }
+}
+
+TEST_F(KeyboardTest, BookmarksWorkWithoutShowCaretAndWithoutAllowSelect) {
+  for (TQuindleOptions options : {kNoCaret, kNoSelect}) {
+    SCOPED_TRACE(options == kNoCaret ? "without hoShowCaret" : "without hoAllowSelect");
+    StartInTheMiddle(options);
+    Press('4', ssCtrl | ssShift);
+    Chars("\x0b" "6");
+    control->SetOffset(90);
+    Press('4', ssCtrl);
+    EXPECT_EQ(DLen(), 41);
+    control->SetOffset(90);
+    Chars("\x11" "6");
+    EXPECT_EQ(DLen(), 41);
+  }
 }
 
 TEST_F(KeyboardTest, CtrlWithAKeypadDigitDoesNothing) {
@@ -522,6 +607,29 @@ TEST_F(KeyboardTest, PageKeysOverThreePagesKeepTheScreenRowAndClimbOffTheShortLa
     EXPECT_EQ(backend().ShownScrollBar(Window(), SB_VERT).Pos, s.top);
   }
   EXPECT_TRUE(events.Take().empty());  // page keys never fire OnCaretMove
+}
+
+TEST_F(KeyboardTest, PageKeysOverThreePagesKeepTheCaretOnTheSecondScreenRow) {
+  LoadCounting(14 * 16 + 10);  // 15 rows, three pages of V - 1 = 4 rows beyond the first view
+  control->MoveCaretTo(2 * (1 * 16 + 12) + 2, false);  // row 1, column 12, second digit
+  ASSERT_EQ(Top(), 0);
+  struct Step {
+    const char* name;
+    WORD key;
+    int32_t top, caretRow;
+  } steps[] = {{"first page down", VK_NEXT, 4, 5},       {"second page down", VK_NEXT, 8, 9},
+               {"last page: the last row at the bottom", VK_NEXT, 10, 11},
+               {"nothing further down", VK_NEXT, 10, 11}, {"first page up", VK_PRIOR, 6, 7},
+               {"second page up", VK_PRIOR, 2, 3},        {"the view stops at row 0", VK_PRIOR, 0, 1},
+               {"nothing further up", VK_PRIOR, 0, 1}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    Press(s.key);
+    EXPECT_EQ(Top(), s.top);
+    EXPECT_EQ(Q::CaretRow(*control), s.caretRow);
+    EXPECT_EQ(Q::CaretCol(*control), 12);
+    EXPECT_FALSE(Q::CaretHigh(*control));
+  }
 }
 
 TEST_F(KeyboardTest, PageKeysDoNothingWhenAllRowsFit) {

@@ -127,6 +127,46 @@ TEST_F(MouseTest, PressOnAnEmptyControlOnlyFocusesAndFiresOnMouseDown) {
   EXPECT_FALSE(Q::InHexArea(*control));
 }
 
+TEST_F(MouseTest, MissedPressesOfAnyButtonChangeNothingButTheFocus) {
+  struct Case {
+    const char* name;
+    TPoint point;
+    TMouseButton button;
+    TShiftState shift;
+  } cases[] = {
+      {"left in the address area", {20, 8}, mbLeft, 0},
+      {"shift-left in the partial row", {kHexLeft + 4, 84}, mbLeft, ssShift},
+      {"right past the data", HexPoint(2, 9, true), mbRight, 0},
+      {"middle right of the character area", {kChrLeft + 16 * kCellW + 6, 8}, mbMiddle, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadCounting(40);
+    Press(ChrPoint(0, 6), mbRight);  // character area, drag anchor on byte 6
+    Release(ChrPoint(0, 6), mbRight);
+    control->SetSelection(3, 9, false);
+    backend().SetFocus(0);
+    events.Clear();
+    Press(c.point, c.button, c.shift);
+    EXPECT_EQ(backend().GetFocus(), Window());
+    EXPECT_EQ(events.Take(), (std::vector<std::string>{"mousedown"}));
+    EXPECT_EQ(DLen(), 14);  // a character press puts the caret on the byte's second digit
+    EXPECT_FALSE(Q::InHexArea(*control));
+    ExpectSelection(3, 9);
+    EXPECT_EQ(Q::DragAnchor(*control), 6);
+    EXPECT_FALSE(Q::MouseSelecting(*control));
+    Release(c.point, c.button);
+  }
+}
+
+TEST_F(MouseTest, PressCapturesTheMouseUntilTheRelease) {
+  LoadCounting(40);
+  Press(HexPoint(0, 2, true));
+  EXPECT_EQ(backend().GetCapture(), Window());
+  Release(HexPoint(0, 2, true));
+  EXPECT_EQ(backend().GetCapture(), 0);
+}
+
 TEST_F(MouseTest, PressOnTheCurrentDigitStillRedrawsAndFiresOnCaretMove) {
   LoadCounting(40);
   events.Clear();
@@ -285,6 +325,9 @@ class MouseRollTest : public MouseTest {
   void SetUp() override {
     MouseTest::SetUp();
     LoadCounting(320);  // 20 rows, five visible
+    // A roll that missed the release would loop until the pointer comes back: bring it back
+    // late, so that such a fault fails the test instead of hanging it.
+    PointerAt(60000, HexPoint(2, 3, true));
   }
   TPoint Below(int col = 3) { return {HexPoint(0, col, true).X, kClientHeight + 20}; }
   TPoint Above(int col = 3) { return {HexPoint(0, col, true).X, -10}; }
@@ -397,6 +440,27 @@ TEST_F(MouseRollTest, ButtonAlreadyUpWhenThePointerLeavesMakesNoStep) {
   Move(Below());
   EXPECT_EQ(Top(), 0);
   EXPECT_EQ(backend().SleepCalls(), 0);
+}
+
+TEST_F(MouseRollTest, OneRowWindowRollsDownAndUpWithinTheData) {
+  MakeControl(640, 20);
+  ASSERT_EQ(Q::VisibleRows(*control), 1);
+  control->OnMouseDown = nullptr;
+  LoadCounting(40);  // rows 0, 1 and a last row of 8 bytes
+  Press(HexPoint(0, 12, true));
+  ButtonUpAt(200);
+  Move({HexPoint(0, 12, true).X, 40});
+  EXPECT_EQ(Top(), 2);
+  EXPECT_EQ(DLen(), 80);  // column 12 of the short last row lies past the data: the last digit
+  ExpectSelection(12, 39);
+  Release({HexPoint(0, 12, true).X, 40});
+
+  Press(HexPoint(0, 3, true));  // byte 35
+  ButtonUpAt(200);
+  Move(Above());
+  EXPECT_EQ(Top(), 0);
+  EXPECT_EQ(control->GetOffset(), 3);
+  ExpectSelection(3, 35);
 }
 
 // ---- wheel -------------------------------------------------------------------------------------

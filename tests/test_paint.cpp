@@ -133,6 +133,16 @@ TEST_F(PaintTest, AddressMarginAndTheRestOfTheRowAreFilledInTheirAreaColours) {
   EXPECT_NE(backend().Pixel(Window(), 650, 40).Back, Chr().BackColor);
 }
 
+TEST_F(PaintTest, AddressTextIsTheRowsFirstOffsetInEightUpperCaseDigits) {
+  MakeControl(640, 80);
+  LoadCounting(0xAC * 16);
+  Q::TopRow(*control) = 0xAA;
+  control->DrawAllRow();
+  EXPECT_EQ(RowTextAt(0).substr(0, 10), "00000AA0: ");
+  EXPECT_EQ(RowTextAt(1).substr(0, 10), "00000AB0: ");
+  EXPECT_EQ(RowTextAt(2), std::string(74, ' ')) << "below the data";
+}
+
 TEST_F(PaintTest, EmptyControlPaintsNothingButDrawAllRowDrawsBlankRows) {
   MakeControl(640, 80);
   Paint();
@@ -462,6 +472,51 @@ TEST_F(PaintTest, WithoutShowCaretNoCaretOrCaretColoursAppear) {
   EXPECT_EQ(AttrAt(HexCell, 0), Hex());
 }
 
+TEST_F(PaintTest, SwitchingTheCaretOptionWhileFocusedHidesAndShowsTheCaret) {
+  MakeControl(640, 80);
+  LoadCounting(64);
+  Focus();
+  ASSERT_TRUE(CaretState().Visible());
+  ASSERT_TRUE(Q::InHexArea(*control));
+
+  control->SetOptions(OptionBit(hoAllowSelect));
+  EXPECT_FALSE(CaretState().Visible()) << "no caret with the option off";
+  EXPECT_EQ(AttrAt(ChrCell, 0), Chr()) << "the mirror cell loses the caret colours";
+  control->DrawAllRow();
+  EXPECT_FALSE(CaretState().Visible());
+
+  control->SetOptions(OptionBit(hoAllowSelect) | OptionBit(hoShowCaret));
+  EXPECT_TRUE(CaretState().Visible()) << "the caret is back with the option";
+  EXPECT_EQ(AttrAt(ChrCell, 0), Caret());
+  control->DrawAllRow();
+  EXPECT_TRUE(CaretState().Visible());
+  EXPECT_EQ(CaretState().Shows, CaretState().Hides + 1);
+}
+
+TEST_F(PaintTest, CaretOptionSwitchedOnAfterFocusingWithoutItShowsTheCaret) {
+  MakeControl(640, 80);
+  LoadCounting(64);
+  control->SetOptions(OptionBit(hoAllowSelect));
+  Focus();
+  ASSERT_TRUE(CaretState().Created);
+  ASSERT_FALSE(CaretState().Visible());
+
+  control->SetOptions(OptionBit(hoAllowSelect) | OptionBit(hoShowCaret));
+  control->DrawAllRow();
+  EXPECT_TRUE(CaretState().Visible());
+  EXPECT_EQ(CaretState().X, control->GetHexAreaLeft());
+}
+
+TEST_F(PaintTest, CaretOptionSwitchedWithoutTheFocusDrawsNothing) {
+  MakeControl(640, 80);
+  LoadCounting(64);
+  backend().ClearDrawLog(Window());
+  control->SetOptions(OptionBit(hoAllowSelect));
+  control->SetOptions(AllQuindleOptions);
+  EXPECT_TRUE(backend().DrawLog(Window()).empty());
+  EXPECT_FALSE(CaretState().Created);
+}
+
 TEST_F(PaintTest, CaretRowOutsideTheWindowDrawsNothingVisible) {
   MakeControl(640, 80);
   LoadCounting(320);
@@ -472,6 +527,62 @@ TEST_F(PaintTest, CaretRowOutsideTheWindowDrawsNothingVisible) {
   for (int s = 0; s < 5; ++s)
     for (int c = 0; c < 16; ++c) EXPECT_NE(AttrAt(ChrCell + c, s), Caret()) << s << "/" << c;
   EXPECT_EQ(CaretState().Y, 12 * H);
+}
+
+// ---- caret counts ----------------------------------------------------------------------------------
+
+// The headless backend, keeping every caret state the platform layer reports.
+class TCaretLogBackend : public THeadlessBackend {
+ public:
+  void CaretChanged(const TCaretState& caret) override {
+    Log.push_back(caret);
+    THeadlessBackend::CaretChanged(caret);
+  }
+  std::vector<TCaretState> Log;
+};
+
+class PaintCaretCountTest : public QuindleTest {
+ protected:
+  void SetUp() override {
+    QuindleTest::SetUp();
+    SetBackend(&FLogBackend);
+  }
+  void TearDown() override {
+    QuindleTest::TearDown();
+    SetBackend(nullptr);
+  }
+  TCaretLogBackend FLogBackend;
+};
+
+TEST_F(PaintCaretCountTest, CaretIsHiddenAsOftenAsShownBeforeItIsDestroyed) {
+  MakeControl(640, 80);
+  control->LoadFromBuffer("0123456789abcdefghij", 20);
+  FLogBackend.Log.clear();
+
+  control->SetFocus();
+  control->DrawAllRow();
+  FLogBackend.TypeKey(*control, VK_RIGHT);
+  FLogBackend.TypeKey(*control, VK_DOWN);
+  control->DrawAllRow();
+  FLogBackend.SetFocus(0);
+  DeliverFocus(0, control->Handle());
+
+  const std::vector<TCaretState>& log = FLogBackend.Log;
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_TRUE(log.front().Created);
+  EXPECT_EQ(log.front().HideCount, 1) << "created hidden";
+  EXPECT_EQ(log.front().Width, 8);
+  EXPECT_EQ(log.front().Height, 16);
+  EXPECT_FALSE(log.back().Created) << "destroyed with the focus";
+  const TCaretState& last = log[log.size() - 2];
+  EXPECT_TRUE(last.Created);
+  EXPECT_GT(last.Shows, 1);
+  EXPECT_EQ(last.Hides, last.Shows) << "every show was taken back by a hide";
+  EXPECT_EQ(last.HideCount, 1) << "hidden once more than shown: the creation's hide";
+  for (size_t i = 0; i + 1 < log.size(); ++i) {
+    EXPECT_GE(log[i].HideCount, 0) << "state " << i;
+    EXPECT_LE(log[i].HideCount, 1) << "never hidden twice, state " << i;
+  }
 }
 
 }  // namespace

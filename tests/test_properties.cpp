@@ -59,6 +59,24 @@ TEST_F(PropertiesTest, ControlPublishesItsPropertiesInOrder) {
   EXPECT_EQ(Names(PublishedProperties(*control)), expected);
 }
 
+TEST_F(PropertiesTest, EventsCarryTheHandlerTypesOfTheirEvents) {
+  MakeControl();
+  const struct {
+    const char* name;
+    const char* type;
+  } cases[] = {{"OnChange", "TNotifyEvent"},        {"OnCaretMove", "TNotifyEvent"},
+               {"OnClick", "TNotifyEvent"},         {"OnContextPopup", "TContextPopupEvent"},
+               {"OnDragOver", "TDragOverEvent"},    {"OnEndDock", "TEndDragEvent"},
+               {"OnKeyDown", "TKeyEvent"},          {"OnKeyPress", "TKeyPressEvent"},
+               {"OnMouseMove", "TMouseMoveEvent"},  {"OnMouseUp", "TMouseEvent"},
+               {"OnMouseWheelUp", "TMouseWheelUpDownEvent"}, {"OnStartDrag", "TStartDragEvent"}};
+  for (const auto& c : cases) {
+    const TPropInfo& p = Prop(*control, c.name);
+    EXPECT_EQ(p.Kind, TPropKind::Event) << c.name;
+    EXPECT_EQ(p.TypeName, c.type) << c.name;
+  }
+}
+
 TEST_F(PropertiesTest, DefaultsAreTheDocumentedOnes) {
   MakeControl();
   const struct {

@@ -28,12 +28,13 @@ class TypingTest : public QuindleTest {
   int32_t DLen() { return control->GetDLen(); }
 };
 
+// Whole key presses: key down (no command for these keys), the character, key up.
 TEST_F(TypingTest, OneThenFOnAZeroByteGivesHex1FAndAdvancesToTheNextByte) {
   LoadBytes({0x00, 0x00, 0x00});
-  Type("1");
+  backend().TypeKey(*control, '1');
   EXPECT_EQ(Bytes()[0], 0x10);
   EXPECT_EQ(DLen(), 2);
-  Type("F");
+  backend().TypeKey(*control, 'F', ssShift);
   EXPECT_EQ(Bytes(), (std::vector<uint8_t>{0x1F, 0x00, 0x00}));
   EXPECT_EQ(DLen(), 3);
   EXPECT_TRUE(Q::CaretHigh(*control));
@@ -44,6 +45,17 @@ TEST_F(TypingTest, TypedDigitsAreShownAtOnce) {
   LoadBytes({0x00, 0x00, 0x00});
   Type("1F");
   EXPECT_EQ(RowTextAt(0).substr(10, 2), "1F");
+}
+
+TEST_F(TypingTest, AdvancePastTheBottomRowScrollsAndShowsTheTypedByte) {
+  LoadCounting(100);               // seven rows, five visible
+  control->MoveCaretTo(160, false);  // second digit of byte 79, the bottom row's last byte
+  Type("7");
+  EXPECT_EQ(Bytes()[79], 0x47);
+  EXPECT_EQ(DLen(), 161);
+  EXPECT_EQ(Q::TopRow(*control), 1);
+  EXPECT_EQ(RowTextAt(3).substr(10 + 3 * 15, 2), "47");
+  EXPECT_EQ(RowTextAt(4).substr(0, 8), "00000050");
 }
 
 TEST_F(TypingTest, SecondDigitReplacesOnlyTheLowHalf) {

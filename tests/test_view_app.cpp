@@ -2,6 +2,8 @@
 // colour when asked, and its failures are one line on stderr with a failing exit status.
 #include "tests/support/QuindleFixture.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +72,42 @@ class ViewAppTest : public QuindleTest {
     run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::istringstream lines(run.Out);
     for (std::string line; std::getline(lines, line);) run.Lines.push_back(line);
+    std::ifstream err(errFile);
+    run.Err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+    return run;
+  }
+
+  // Runs the program with its standard output on a terminal (a pseudo-terminal), stderr on a file.
+  TRun RunOnTerminal(const std::vector<std::string>& args) {
+    TRun run;
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return run;
+    const std::string slaveName = ::ptsname(master);
+    std::vector<std::string> argv = {FExe};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargs;
+    for (std::string& a : argv) cargs.push_back(a.data());
+    cargs.push_back(nullptr);
+    const std::string errFile = (FDir / "stderr.txt").string();
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const int slave = ::open(slaveName.c_str(), O_RDWR | O_NOCTTY);
+      const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (slave < 0 || err < 0) ::_exit(126);
+      ::dup2(slave, 1);
+      ::dup2(err, 2);
+      ::close(master);
+      ::execv(cargs[0], cargs.data());
+      ::_exit(127);
+    }
+    // Read until the terminal's last writer has gone.
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;) run.Out.append(buffer, static_cast<size_t>(n));
+    ::close(master);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::ifstream err(errFile);
     run.Err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
     return run;
@@ -167,6 +205,53 @@ TEST_F(ViewAppTest, ColoursFollowTheColourOption) {
   EXPECT_EQ(run.Out.find('\x1b'), std::string::npos) << "stdout is a pipe";
 }
 
+// The escapes that switch to a fore and a back colour, as 8-bit red, green and blue.
+std::string Sgr(const char* fore, const char* back) {
+  return std::string("\x1b[38;2;") + fore + "m\x1b[48;2;" + back + "m";
+}
+
+TEST_F(ViewAppTest, ColouredRowShowsAddressCaretAndSelectionAsDrawn) {
+  std::vector<uint8_t> bytes;
+  for (uint8_t b = 'A'; b <= 'P'; ++b) bytes.push_back(b);
+  const std::string file = WriteSample("letters.bin", bytes);
+  const char* blue = "0;0;255";
+  const char* white = "255;255;255";
+  const char* black = "0;0;0";
+  const char* navy = "0;0;128";
+
+  const TRun run = Run({file, "--select", "3:3", "--color=always"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  ASSERT_EQ(run.Lines.size(), 1u);
+  // Selecting puts the caret on the selection's first byte; unfocused, that byte is marked in
+  // both areas, its separator keeps the selection colours, and the space after the last selected
+  // byte keeps the hex colours.
+  const std::string expected = Sgr(blue, white) + "00000000: " + Sgr(black, white) + "41 42 43 " +
+                               Sgr(white, blue) + "44" + Sgr(white, navy) + " 45 46" + Sgr(black, white) +
+                               " 47 48-49 4A 4B 4C 4D 4E 4F 50 ABC" + Sgr(white, blue) + "D" + Sgr(white, navy) +
+                               "EF" + Sgr(black, white) + "GHIJKLMNOP\x1b[0m";
+  EXPECT_EQ(run.Lines[0], expected);
+}
+
+TEST_F(ViewAppTest, ColoursOnATerminalFollowTheColourOption) {
+  const std::string file = WriteSample("terminal.bin", EveryByteValue(48));
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    bool coloured;
+  } cases[] = {
+      {"auto by default", {file}, true},
+      {"auto", {file, "--color=auto"}, true},
+      {"always", {file, "--color=always"}, true},
+      {"never", {file, "--color=never"}, false},
+  };
+  for (const auto& c : cases) {
+    const TRun run = RunOnTerminal(c.args);
+    ASSERT_EQ(run.Status, 0) << c.name << ": " << run.Err;
+    EXPECT_NE(run.Out.find("00000020: "), std::string::npos) << c.name << ": " << run.Out;
+    EXPECT_EQ(run.Out.find("\x1b[38;2;") != std::string::npos, c.coloured) << c.name;
+  }
+}
+
 TEST_F(ViewAppTest, FailuresReportOneLineAndFail) {
   const std::string missing = (FDir / "missing.bin").string();
   const std::string file = WriteSample("ok.bin", EveryByteValue(16));
@@ -182,6 +267,9 @@ TEST_F(ViewAppTest, FailuresReportOneLineAndFail) {
       {"no file", {}, 2, "no file given"},
       {"bad style", {file, "--style", "fancy"}, 2, "unknown style"},
       {"bad number", {file, "--row", "x"}, 2, "invalid value for --row"},
+      {"window too wide", {file, "--width", "4097"}, 2, "invalid value for --width: '4097' (at most 4096)"},
+      {"window too high", {file, "--height", "100000000"}, 2, "invalid value for --height: '100000000' (at most 4096)"},
+      {"font too high", {file, "--font-height", "129"}, 2, "invalid value for --font-height: '129' (at most 128)"},
       {"offset and row", {file, "--row", "1", "--offset", "2"}, 2, "exclude each other"},
   };
   for (const auto& c : cases) {

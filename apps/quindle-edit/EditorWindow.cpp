@@ -6,6 +6,7 @@
 #include "host/Clipbrd.h"
 #include "host/CodePage.h"
 #include "host/Dialogs.h"
+#include "host/FileReplace.h"
 #include "host/qt/QuindleWidget.h"
 
 #include <QActionGroup>
@@ -87,14 +88,14 @@ void TEditorWindow::BuildMenus() {
   file->addAction(tr("E&xit"), this, [this] { close(); });
 
   QMenu* edit = menuBar()->addMenu(tr("&Edit"));
-  QAction* undo = edit->addAction(tr("&Undo"), QKeySequence::Undo, this, [this] { Control().Undo(); });
-  QAction* redo = edit->addAction(tr("&Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y), this, [this] { Control().Redo(); });
+  QAction* undo = edit->addAction(tr("&Undo"), QKeySequence::Undo, this, Guarded([this] { Control().Undo(); }));
+  QAction* redo = edit->addAction(tr("&Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y), this, Guarded([this] { Control().Redo(); }));
   edit->addSeparator();
-  QAction* cut = edit->addAction(tr("Cu&t"), QKeySequence::Cut, this, [this] { Control().CutToClipboard(); });
-  QAction* copy = edit->addAction(tr("&Copy"), QKeySequence::Copy, this, [this] { Control().CopyToClipboard(); });
-  QAction* paste = edit->addAction(tr("&Paste"), QKeySequence::Paste, this, [this] { Control().PasteFromClipboard(); });
+  QAction* cut = edit->addAction(tr("Cu&t"), QKeySequence::Cut, this, Guarded([this] { Control().CutToClipboard(); }));
+  QAction* copy = edit->addAction(tr("&Copy"), QKeySequence::Copy, this, Guarded([this] { Control().CopyToClipboard(); }));
+  QAction* paste = edit->addAction(tr("&Paste"), QKeySequence::Paste, this, Guarded([this] { Control().PasteFromClipboard(); }));
   edit->addSeparator();
-  edit->addAction(tr("Select &All"), QKeySequence::SelectAll, this, [this] { Control().SelectAll(); });
+  edit->addAction(tr("Select &All"), QKeySequence::SelectAll, this, Guarded([this] { Control().SelectAll(); }));
   // The shortcuts stay live; the menu only shows what would do something now.
   connect(edit, &QMenu::aboutToShow, this, [=, this] {
     TCustomQuindle& c = Control();
@@ -124,7 +125,7 @@ void TEditorWindow::BuildMenus() {
   const std::pair<QString, TDrawCharStyle> styleItems[] = {
       {tr("&General"), dcGeneral}, {tr("&Dots for Special Bytes"), dcDotForSpec}, {tr("Double-&Byte Characters"), dcDblByteChar}};
   for (const auto& [label, style] : styleItems) {
-    QAction* a = styles->addAction(label, this, [this, s = style] { Control().SetDrawCharStyle(s); });
+    QAction* a = styles->addAction(label, this, Guarded([this, s = style] { Control().SetDrawCharStyle(s); }));
     a->setCheckable(true);
     a->setData(static_cast<int>(style));
     FStyles->addAction(a);
@@ -150,12 +151,23 @@ void TEditorWindow::BuildMenus() {
   QMenu* jump = go->addMenu(tr("&Go to Bookmark"));
   for (int i = 0; i <= 9; ++i) {
     // The control takes Ctrl+Shift+digit and Ctrl+digit itself; the menus only show them.
-    set->addAction(tr("Bookmark &%1\tCtrl+Shift+%1").arg(i), this, [this, i] { Control().SetBookmark(i); });
-    jump->addAction(tr("Bookmark &%1\tCtrl+%1").arg(i), this, [this, i] { Control().GotoBookmark(i); })->setData(i);
+    set->addAction(tr("Bookmark &%1\tCtrl+Shift+%1").arg(i), this, Guarded([this, i] { Control().SetBookmark(i); }));
+    jump->addAction(tr("Bookmark &%1\tCtrl+%1").arg(i), this, Guarded([this, i] { Control().GotoBookmark(i); }))->setData(i);
   }
   connect(jump, &QMenu::aboutToShow, this, [this, jump] {
     for (QAction* a : jump->actions()) a->setEnabled(Control().BookmarkExists(a->data().toInt()));
   });
+}
+
+std::function<void()> TEditorWindow::Guarded(std::function<void()> command) {
+  return [this, command = std::move(command)] {
+    // An exception must not cross Qt's event loop; the control raises before it changes anything.
+    try {
+      command();
+    } catch (const std::exception& e) {
+      ShowError(QString::fromLocal8Bit(e.what()));
+    }
+  };
 }
 
 void TEditorWindow::FocusEditor() {
@@ -169,7 +181,7 @@ void TEditorWindow::ShowErrorLater(const QString& message) {
   QTimer::singleShot(0, this, [this, message] { ShowError(message); });
 }
 
-bool TEditorWindow::MaySdiscard() {
+bool TEditorWindow::MayDiscard() {
   if (!Control().GetModified()) return true;
   const auto answer = QMessageBox::question(this, tr("quindle-edit"),
                                             tr("The data has been modified. Save the changes?"),
@@ -179,7 +191,7 @@ bool TEditorWindow::MaySdiscard() {
 }
 
 void TEditorWindow::closeEvent(QCloseEvent* event) {
-  if (MaySdiscard())
+  if (MayDiscard())
     event->accept();
   else
     event->ignore();
@@ -217,7 +229,7 @@ bool TEditorWindow::SaveFile(const QString& fileName) {
 }
 
 void TEditorWindow::Open() {
-  if (!MaySdiscard()) return;
+  if (!MayDiscard()) return;
   const QString name = QFileDialog::getOpenFileName(this, tr("Open"), QFileInfo(FFileName).path());
   if (!name.isEmpty()) OpenFile(name);
 }
@@ -233,39 +245,29 @@ bool TEditorWindow::SaveAs() {
   return SaveFile(name);
 }
 
-QString TEditorWindow::ExportText() {
+AnsiString TEditorWindow::ExportLines() {
   TStringList lines;
   Control().GetEditorText(&lines, FExportAddresses->isChecked(), FExportSelection->isChecked());
-  std::string text;
+  AnsiString text;
   for (const AnsiString& line : lines.Items()) text += line + "\n";
-  const std::u16string u = AnsiToUnicode(text);
-  return QString(reinterpret_cast<const QChar*>(u.data()), static_cast<qsizetype>(u.size()));
+  return text;
 }
 
 void TEditorWindow::ExportToFile() {
   const QString name = QFileDialog::getSaveFileName(this, tr("Export Hex Dump"), QString(), tr("Text files (*.txt);;All files (*)"));
   if (name.isEmpty()) return;
-  TStringList lines;
   try {
-    Control().GetEditorText(&lines, FExportAddresses->isChecked(), FExportSelection->isChecked());
-    TFileStream out(LocalName(name), fmCreate);
-    for (const AnsiString& line : lines.Items()) {
-      out.WriteBuffer(line.data(), static_cast<int64_t>(line.size()));
-      out.WriteBuffer("\n", 1);
-    }
-    out.Flush();
+    // Written through a temporary file, so a failed export leaves an existing file as it was.
+    const AnsiString text = ExportLines();
+    ReplaceFileContent(LocalName(name), text.data(), text.size());
   } catch (const std::exception& e) {
     ShowError(tr("Cannot export to %1:\n%2").arg(name, QString::fromLocal8Bit(e.what())));
   }
 }
 
 void TEditorWindow::ExportToClipboard() {
-  TStringList lines;
   try {
-    Control().GetEditorText(&lines, FExportAddresses->isChecked(), FExportSelection->isChecked());
-    AnsiString text;
-    for (const AnsiString& line : lines.Items()) text += line + "\n";
-    Clipboard().SetAsText(text);
+    Clipboard().SetAsText(ExportLines());
   } catch (const std::exception& e) {
     ShowError(tr("Cannot export to the clipboard:\n%1").arg(QString::fromLocal8Bit(e.what())));
   }

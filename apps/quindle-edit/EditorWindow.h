@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 
+#include <functional>
 #include <optional>
 
 class QActionGroup;
@@ -31,13 +32,16 @@ class TEditorWindow : public QMainWindow {
 
  private:
   void BuildMenus();
-  bool MaySdiscard();
+  // The command as a menu action that shows a failure in a message box.
+  std::function<void()> Guarded(std::function<void()> command);
+  bool MayDiscard();
   void Open();
   bool Save();
   bool SaveAs();
   void ExportToFile();
   void ExportToClipboard();
-  QString ExportText();
+  // The hex dump as the export options ask for it, one line per row.
+  AnsiString ExportLines();
   void Find();
   void FindNext();
   void ChooseFont();

@@ -171,6 +171,9 @@ TFindDialog::TFindDialog(TCustomQuindle& control, QWidget* parent) : QDialog(par
   layout->addWidget(FFromCaret);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   buttons->button(QDialogButtonBox::Ok)->setText(tr("Find"));
+  // Enter in the pattern field finds: the dialog opens ready for typing.
+  buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+  FPattern->setFocus(Qt::OtherFocusReason);
   layout->addWidget(buttons);
 
   auto syncSelection = [this] {

@@ -61,11 +61,20 @@ class TViewQuindle : public TQuindle {
   int LeftCol() const { return FLeftCol; }
 };
 
-int32_t ParseInt(std::string_view text, const std::string& option, int32_t minimum) {
+// The screen model keeps every pixel of the window, so its size and the font that sets the cell
+// size are bounded.
+constexpr int32_t MaxClientPixels = 4096;
+constexpr int32_t MaxFontHeight = 128;
+
+int32_t ParseInt(std::string_view text, const std::string& option, int32_t minimum,
+                 std::optional<int32_t> maximum = std::nullopt) {
   int32_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || value < minimum)
     throw TUsageError{"invalid value for " + option + ": '" + std::string(text) + "'"};
+  if (maximum && value > *maximum)
+    throw TUsageError{"invalid value for " + option + ": '" + std::string(text) + "' (at most " +
+                      std::to_string(*maximum) + ")"};
   return value;
 }
 
@@ -79,13 +88,13 @@ TViewOptions ParseArguments(int argc, char** argv) {
       return argv[++i];
     };
     if (arg == "--width") {
-      options.Width = ParseInt(value(arg), arg, 1);
+      options.Width = ParseInt(value(arg), arg, 1, MaxClientPixels);
     } else if (arg == "--height") {
-      options.Height = ParseInt(value(arg), arg, 1);
+      options.Height = ParseInt(value(arg), arg, 1, MaxClientPixels);
     } else if (arg == "--font") {
       options.FontName = value(arg);
     } else if (arg == "--font-height") {
-      options.FontHeight = ParseInt(value(arg), arg, 1);
+      options.FontHeight = ParseInt(value(arg), arg, 1, MaxFontHeight);
     } else if (arg == "--style") {
       const std::string style = value(arg);
       if (style == "general")

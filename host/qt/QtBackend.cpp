@@ -1429,6 +1429,8 @@ void TQtBackend::SetCaretBlinking(bool blinking) {
 
 bool TQtBackend::CaretShownNow() const { return FImpl->Caret.Visible() && (FImpl->BlinkPhase || !FImpl->Blinking); }
 
+int TQtBackend::CaretBlinkInterval() const { return FImpl->Blink.isActive() ? FImpl->Blink.interval() : 0; }
+
 bool TQtBackend::Delivering() const { return FImpl->DeliveryDepth > 0 || FImpl->SleepDepth > 0; }
 
 int TQtBackend::PaintCycles(HWND window) const {

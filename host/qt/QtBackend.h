@@ -97,6 +97,7 @@ class TQtBackend : public THostBackend {
   // The caret blinks at the system's rate; with blinking off it stays shown while visible.
   void SetCaretBlinking(bool blinking);
   bool CaretShownNow() const;  // visible and in the shown phase of its blink
+  int CaretBlinkInterval() const;  // milliseconds between blink phases; 0 while it does not blink
 
   // True while input is being delivered to a control (a close of the program should wait).
   bool Delivering() const;

@@ -1,0 +1,33 @@
+// The benchmark program: every group in one run, so that each ratio compares figures measured
+// together, then the table of goals. Started with --load-peak FILE it only loads the file, for
+// the peak-memory figure of a fresh process.
+#include "bench/BenchSupport.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--load-peak") == 0) {
+    const int status = QuindleBench::LoadOnceAndExit(argv[2]);
+    QuindleBench::DestroyControl();
+    return status;
+  }
+  try {
+    QuindleBench::RegisterSearchBenchmarks();
+    QuindleBench::RegisterDumpBenchmarks();
+    QuindleBench::RegisterFileBenchmarks();
+    QuindleBench::RegisterEditBenchmarks();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    std::fflush(stdout);
+    QuindleBench::PrintSummary();
+    QuindleBench::DestroyControl();
+    benchmark::Shutdown();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "quindle-bench: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,348 @@
+// quindle-edit from the outside: keys typed into its window on a private X server, the saved
+// file's bytes, the system clipboard as other programs see it, its message boxes, and the pixels
+// of the window it renders without a display.
+#include "XSession.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+const std::string PrivateFormat = "application/x-qt-windows-mime;value=\"Quindle Clipboard Format\"";
+const std::string TextFormat = "UTF8_STRING";
+const std::string MainTitle = "quindle-edit$";
+const std::string MessageTitle = "^quindle-edit$";
+
+std::string HexOf(const std::string& bytes) {
+  std::string out;
+  char pair[4];
+  for (unsigned char b : bytes) {
+    std::snprintf(pair, sizeof pair, "%02X ", b);
+    out += pair;
+  }
+  return out.empty() ? "(nothing)" : out;
+}
+
+// The environment quindle-edit runs in: the given display, the X platform plugin, a private
+// runtime directory and the leak report limited to Quindle's own memory.
+std::vector<std::string> EditorEnvironment(const TScratchDir& scratch, const std::string& display) {
+  const std::string runtime = scratch.File("runtime");
+  mkdir(runtime.c_str(), 0700);
+  std::vector<std::string> env{display};
+  env.insert(env.end(), {"QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + runtime, "QT_ACCESSIBILITY=0", "NO_AT_BRIDGE=1",
+                         std::string("LSAN_OPTIONS=suppressions=") + QUINDLE_E2E_LEAK_SUPPRESSIONS + ":print_suppressions=0"});
+  return env;
+}
+
+// One thing a user does: keys, typed text, or turning to a window that opens or closes.
+struct TStep {
+  enum TKind { Press, Write, Dialog, Back } Kind;
+  std::string Value;
+};
+TStep Keys(std::string keys) { return {TStep::Press, std::move(keys)}; }
+TStep Text(std::string text) { return {TStep::Write, std::move(text)}; }
+TStep DialogOpens(std::string title) { return {TStep::Dialog, std::move(title)}; }
+TStep DialogCloses() { return {TStep::Back, {}}; }
+
+std::vector<std::string> Split(const std::string& keys) {
+  std::vector<std::string> out;
+  std::istringstream in(keys);
+  for (std::string k; in >> k;) out.push_back(k);
+  return out;
+}
+
+// The editor on a private X server, on a file in a scratch directory.
+class EditorOnX : public testing::Test {
+ protected:
+  TScratchDir Scratch;
+  TXServer Server;
+  TXTools X{Server};
+  std::string DataFile = Scratch.File("data.bin");
+  std::unique_ptr<TChildProcess> Editor;
+  std::string Window;
+  std::string OpenDialog;
+
+  // Starts the editor on a file holding the bytes and gives its window the keyboard.
+  void Open(const std::string& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(DataFile).parent_path());
+    WriteFileBytes(DataFile, bytes);
+    Editor = std::make_unique<TChildProcess>(std::vector<std::string>{QUINDLE_EDIT_PROGRAM, DataFile},
+                                             EditorEnvironment(Scratch, "DISPLAY=" + Server.Display()));
+    std::vector<std::string> windows;
+    ASSERT_TRUE(PollUntil([&] {
+      windows = X.Windows(Editor->Pid(), MainTitle);
+      return !windows.empty() || Editor->ExitCode().has_value();
+    }));
+    ASSERT_FALSE(windows.empty()) << "quindle-edit ended without showing its window";
+    Window = windows.front();
+    Focus(Window);
+  }
+
+  void Focus(const std::string& window) { X.Xdotool({"windowfocus", "--sync", window}); }
+
+  void Do(const TStep& step) {
+    switch (step.Kind) {
+      case TStep::Press: return X.Keys(Split(step.Value));
+      case TStep::Write: return X.Type(step.Value);
+      case TStep::Dialog: {
+        std::vector<std::string> found;
+        ASSERT_TRUE(PollUntil([&] { return !(found = X.Windows(Editor->Pid(), step.Value)).empty(); }))
+            << "no window titled " << step.Value << " opened";
+        OpenDialog = step.Value;
+        return Focus(found.front());
+      }
+      case TStep::Back:
+        ASSERT_TRUE(PollUntil([&] { return X.Windows(Editor->Pid(), OpenDialog).empty(); }))
+            << "the window titled " << OpenDialog << " stayed open";
+        return Focus(Window);
+    }
+  }
+  void Do(const std::vector<TStep>& steps) {
+    for (const TStep& step : steps) {
+      Do(step);
+      if (HasFatalFailure()) return;
+    }
+  }
+
+  // Saves with Ctrl+S and waits for the file to hold the expected bytes.
+  void ExpectSavedAs(const std::string& expected) {
+    X.Keys({"ctrl+s"});
+    std::string saved;
+    const bool arrived = PollUntil([&] { return (saved = ReadFileBytes(DataFile)) == expected; });
+    EXPECT_TRUE(arrived) << "saved " << HexOf(saved) << "instead of " << HexOf(expected);
+  }
+
+  // Waits for the clipboard to hold the expected bytes under the target.
+  void ExpectClipboard(const std::string& target, const std::string& expected) {
+    std::optional<std::string> held;
+    const bool arrived = PollUntil([&] { return (held = X.Clipboard(target)) == expected; });
+    EXPECT_TRUE(arrived) << target << " holds " << (held ? HexOf(*held) : "nothing") << "instead of "
+                         << HexOf(expected);
+  }
+
+  // Ctrl+K B on byte first and Ctrl+K K on byte last, from the caret on byte 0's first digit.
+  std::vector<TStep> SelectBytes(int first, int last) {
+    std::string toFirst, toLast;
+    for (int i = 0; i < 2 * first; ++i) toFirst += "Right ";
+    for (int i = 0; i < 2 * (last - first); ++i) toLast += "Right ";
+    return {Keys(toFirst + "ctrl+k"), Text("b"), Keys(toLast + "ctrl+k"), Text("k")};
+  }
+};
+
+const std::string FourBytes("\x00\x11\x22\x33", 4);
+
+struct TKeysCase {
+  const char* Name;
+  std::string Before;
+  std::vector<TStep> Steps;
+  std::string After;
+};
+
+void PrintTo(const TKeysCase& c, std::ostream* os) { *os << c.Name; }
+
+class EditorOnXKeys : public EditorOnX, public testing::WithParamInterface<TKeysCase> {};
+
+TEST_P(EditorOnXKeys, SavesTheBytesTheKeysLeave) {
+  const TKeysCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Open(c.Before));
+  ASSERT_NO_FATAL_FAILURE(Do(c.Steps));
+  ExpectSavedAs(c.After);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditorOnXKeys,
+    testing::Values(
+        TKeysCase{"HexDigitsOverwriteHalfBytesFromTheCaretOn", FourBytes, {Text("1f4")}, std::string("\x1f\x41\x22\x33", 4)},
+        TKeysCase{"CharactersOverwriteWholeBytesAfterTab", FourBytes, {Keys("Tab"), Text("Az~")}, std::string("Az~\x33", 4)},
+        TKeysCase{"OtherCharactersChangeNothingInTheHexArea", FourBytes, {Text("gz 5")}, std::string("\x50\x11\x22\x33", 4)},
+        TKeysCase{"UndoTakesBackTheLastDigit", FourBytes, {Text("77"), Keys("ctrl+z")}, std::string("\x70\x11\x22\x33", 4)},
+        TKeysCase{"RedoWritesAnUndoneDigitAgain", FourBytes, {Text("77"), Keys("ctrl+z ctrl+z ctrl+y")},
+                  std::string("\x70\x11\x22\x33", 4)},
+        TKeysCase{"CutRemovesTheSelectedBytes", FourBytes, {Keys("shift+Right shift+Right ctrl+x")}, std::string("\x22\x33", 2)},
+        TKeysCase{"PasteInsertsCopiedBytesAtTheCaret", FourBytes, {Keys("shift+Right ctrl+c ctrl+End ctrl+v")},
+                  std::string("\x00\x11\x22\x00\x33", 5)},
+        TKeysCase{"CtrlDigitGoesToTheBookmarkThatCtrlShiftDigitSet", FourBytes,
+                  {Keys("Right Right ctrl+shift+3 ctrl+End ctrl+3"), Text("ab")}, std::string("\x00\xab\x22\x33", 4)},
+        TKeysCase{"CtrlQDigitGoesToTheBookmarkThatCtrlKDigitSet", FourBytes,
+                  {Keys("Right Right Right Right ctrl+k"), Text("5"), Keys("ctrl+Home ctrl+q"), Text("5cd")},
+                  std::string("\x00\x11\xcd\x33", 4)},
+        TKeysCase{"GoToOffsetPutsTheCaretOnTheByte", FourBytes,
+                  {Keys("ctrl+g"), DialogOpens("^Go to Offset$"), Keys("ctrl+a"), Text("0x3"), Keys("Return"), DialogCloses(),
+                   Text("ee")},
+                  std::string("\x00\x11\x22\xee", 4)},
+        TKeysCase{"FindPutsTheCaretOnTheFirstWholeWordMatch", "xxBC BC yy",
+                  {Keys("ctrl+f"), DialogOpens("^Find$"), Text("bc"), Keys("Return"), DialogCloses(), Text("41")},
+                  "xxBC AC yy"},
+        TKeysCase{"FindNextMovesOnToTheFollowingMatch", "ab ab ab",
+                  {Keys("ctrl+f"), DialogOpens("^Find$"), Text("ab"), Keys("Return"), DialogCloses(), Keys("F3"), Text("cd")},
+                  "ab \xcd" "b ab"}),
+    [](const testing::TestParamInfo<TKeysCase>& info) { return std::string(info.param.Name); });
+
+struct TCopyCase {
+  const char* Name;
+  int First, Last;
+  std::string Private;
+};
+
+class EditorOnXCopy : public EditorOnX, public testing::WithParamInterface<TCopyCase> {};
+
+TEST_P(EditorOnXCopy, CopyPutsExactlyTheSelectedBytesInThePrivateFormat) {
+  const TCopyCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Open(std::string("A\x00" "B\xff" "C", 5)));
+  ASSERT_NO_FATAL_FAILURE(Do(SelectBytes(c.First, c.Last)));
+  X.Keys({"ctrl+c"});
+  ExpectClipboard(PrivateFormat, c.Private);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EditorOnXCopy,
+                         testing::Values(TCopyCase{"ZeroBytesIncluded", 0, 2, std::string("A\x00" "B", 3)},
+                                         TCopyCase{"HighBytesIncluded", 2, 4, "B\xff" "C"},
+                                         TCopyCase{"OneByte", 1, 1, std::string("\x00", 1)}),
+                         [](const testing::TestParamInfo<TCopyCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(EditorOnX, CopyPutsTheTextFormBesideThePrivateFormat) {
+  ASSERT_NO_FATAL_FAILURE(Open(std::string("A\x00" "B\xff" "C", 5)));
+  ASSERT_NO_FATAL_FAILURE(Do(SelectBytes(2, 4)));
+  X.Keys({"ctrl+c"});
+  ExpectClipboard(PrivateFormat, "B\xff" "C");
+  // The text form is the same bytes read in the character area's code page (Windows-1252).
+  EXPECT_EQ(X.Clipboard(TextFormat), "B\xc3\xbf" "C");
+  const std::vector<std::string> targets = X.ClipboardTargets();
+  EXPECT_NE(std::find(targets.begin(), targets.end(), PrivateFormat), targets.end());
+}
+
+struct TPasteCase {
+  const char* Name;
+  std::string Target;
+  std::string Offered;
+  std::string After;
+};
+
+class EditorOnXPaste : public EditorOnX, public testing::WithParamInterface<TPasteCase> {};
+
+TEST_P(EditorOnXPaste, PasteFromAnotherProgramInsertsItsBytesAtTheCaret) {
+  const TPasteCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Open(FourBytes));
+  const std::unique_ptr<TChildProcess> owner = X.OfferOnClipboard(c.Target, c.Offered, Scratch.File("offered"));
+  ASSERT_FALSE(HasFailure());
+  X.Keys({"Right", "Right", "ctrl+v"});
+  ExpectSavedAs(c.After);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditorOnXPaste,
+    testing::Values(TPasteCase{"TextInTheCodePageOfTheCharacterArea", TextFormat, "X\xc3\xa9", std::string("\x00X\xe9\x11\x22\x33", 6)},
+                    TPasteCase{"PrivateFormatByteForByte", PrivateFormat, std::string("\x00\xff\x0a\x00", 4),
+                               std::string("\x00\x00\xff\x0a\x00\x11\x22\x33", 8)}),
+    [](const testing::TestParamInfo<TPasteCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(EditorOnX, CuttingEveryByteIsRefusedInAMessageAndLosesNothing) {
+  ASSERT_NO_FATAL_FAILURE(Open(FourBytes));
+  ASSERT_NO_FATAL_FAILURE(Do({Keys("ctrl+a ctrl+x"), DialogOpens(MessageTitle), Keys("Return"), DialogCloses()}));
+  EXPECT_EQ(X.Clipboard(PrivateFormat), std::nullopt);
+  ASSERT_NO_FATAL_FAILURE(Do(Text("9")));
+  ExpectSavedAs(std::string("\x90\x11\x22\x33", 4));
+}
+
+TEST_F(EditorOnX, ASaveThatFailsIsReportedAndKeepsTheChangesForTheNextSave) {
+  DataFile = Scratch.File("folder/data.bin");
+  ASSERT_NO_FATAL_FAILURE(Open(FourBytes));
+  // With its folder gone the file cannot be written (permissions would not stop root).
+  std::filesystem::rename(Scratch.File("folder"), Scratch.File("moved"));
+  ASSERT_NO_FATAL_FAILURE(Do({Text("9"), Keys("ctrl+s"), DialogOpens(MessageTitle), Keys("Return"), DialogCloses()}));
+  EXPECT_EQ(X.WindowTitle(Window), "data.bin* - quindle-edit");
+  std::filesystem::rename(Scratch.File("moved"), Scratch.File("folder"));
+  EXPECT_EQ(ReadFileBytes(DataFile), FourBytes);
+  ExpectSavedAs(std::string("\x90\x11\x22\x33", 4));
+  EXPECT_TRUE(PollUntil([&] { return X.WindowTitle(Window) == "data.bin - quindle-edit"; }));
+}
+
+TEST_F(EditorOnX, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWindowOpen) {
+  ASSERT_NO_FATAL_FAILURE(Open(FourBytes));
+  ASSERT_NO_FATAL_FAILURE(Do({Text("9"), Keys("alt+f x"), DialogOpens(MessageTitle), Keys("Escape"), DialogCloses()}));
+  EXPECT_FALSE(Editor->ExitCode().has_value());
+  EXPECT_EQ(ReadFileBytes(DataFile), FourBytes);
+  EXPECT_EQ(X.WindowTitle(Window), "data.bin* - quindle-edit");
+}
+
+TEST_F(EditorOnX, ClosingWithUnsavedChangesAsksAndSaveWritesThemBeforeTheEnd) {
+  ASSERT_NO_FATAL_FAILURE(Open(FourBytes));
+  ASSERT_NO_FATAL_FAILURE(Do({Text("9"), Keys("alt+f x"), DialogOpens(MessageTitle), Keys("Return")}));
+  EXPECT_EQ(Editor->WaitForExit(), 0);
+  EXPECT_EQ(ReadFileBytes(DataFile), std::string("\x90\x11\x22\x33", 4));
+}
+
+TEST_F(EditorOnX, ClosingWithoutChangesEndsAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(Open(FourBytes));
+  X.Keys({"alt+f", "x"});
+  EXPECT_EQ(Editor->WaitForExit(), 0);
+}
+
+// ---- the window rendered without a display
+
+struct TShot {
+  QImage Image;
+  // The bounding box of the pixels of exactly this colour, within the given columns.
+  QRect Box(QRgb colour, int fromX, int toX) const {
+    QRect box;
+    for (int y = 0; y < Image.height(); ++y)
+      for (int x = std::max(0, fromX); x < std::min(toX, Image.width()); ++x)
+        if ((Image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) box |= QRect(x, y, 1, 1);
+    return box;
+  }
+  // The share of the cell's pixels that have exactly this colour.
+  double Share(QRgb colour, const QRect& cell) const {
+    int hits = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+      for (int x = cell.left(); x <= cell.right(); ++x) hits += (Image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return static_cast<double>(hits) / (cell.width() * cell.height());
+  }
+};
+
+TEST(EditorScreenshot, ShowsTheCaretAndTheSelectionInTheirColoursOnTheirCells) {
+  TScratchDir scratch;
+  std::string bytes;
+  for (int i = 0; i < 64; ++i) bytes += static_cast<char>('0' + i % 40);
+  WriteFileBytes(scratch.File("data.bin"), bytes);
+  const std::string png = scratch.File("shot.png");
+  // The caret on byte 0x12 (row 1, column 2), five bytes selected from 0x20 (row 2, column 0).
+  const TRunResult run = RunProgram({QUINDLE_EDIT_PROGRAM, scratch.File("data.bin"), "--offset", "0x12", "--select",
+                                     "0x20,5", "--screenshot", png},
+                                    EditorEnvironment(scratch, "DISPLAY="));
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  TShot shot{QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32)};
+  ASSERT_FALSE(shot.Image.isNull());
+
+  const int caretCol = 2, selectionCount = 5;
+  // The caret byte in the character area, in the caret colours (white on blue). The address
+  // text is blue too, so only the right two thirds are searched.
+  const QRect caretChar = shot.Box(qRgb(0, 0, 255), shot.Image.width() / 3, shot.Image.width());
+  ASSERT_FALSE(caretChar.isEmpty()) << "no cell in the caret colours";
+  const int w = caretChar.width(), h = caretChar.height();
+  ASSERT_GT(w, 3);
+  ASSERT_GT(h, w);
+  const int charLeft = caretChar.left() - caretCol * w;  // column 0 of the character area
+  const int hexLeft = charLeft - 48 * w;                 // column 0 of the hex area
+
+  // The platform caret inverts the first digit of the byte in the hex area: white turns black.
+  const QRect highDigit(hexLeft + 3 * caretCol * w, caretChar.top(), w, h);
+  EXPECT_GT(shot.Share(qRgb(0, 0, 0), highDigit), 0.6);
+  EXPECT_LT(shot.Share(qRgb(0, 0, 0), highDigit.translated(w, 0)), 0.4) << "the second digit is not inverted";
+
+  // The selection, white on navy, on the next row: five bytes in each area.
+  const QRgb navy = qRgb(0, 0, 128);
+  EXPECT_EQ(shot.Box(navy, charLeft, shot.Image.width()), QRect(charLeft, caretChar.top() + h, selectionCount * w, h));
+  EXPECT_EQ(shot.Box(navy, 0, charLeft), QRect(hexLeft, caretChar.top() + h, (3 * selectionCount - 1) * w, h));
+}
+
+}  // namespace
