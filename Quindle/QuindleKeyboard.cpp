@@ -30,7 +30,7 @@ void StepCaret(TCustomQuindle& q, int32_t delta, bool extend, bool towardsStart)
 
 // A window with no whole row pages and scrolls as one of a single row, so that the arithmetic
 // below never sends the caret or the view outside the data.
-int32_t PageRows(int32_t visibleRows) { return visibleRows; }
+int32_t PageRows(int32_t visibleRows) { return std::max(visibleRows, 1); }
 
 // Rows a page key moves: one row of the old view stays visible, and a one-row window still moves.
 int32_t PageStep(int32_t visibleRows) { return std::max(PageRows(visibleRows) - 1, 1); }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,14 +106,20 @@ int64_t TMemoryStream::Read(void* buffer, int64_t count) {
 int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
   if (count <= 0) return 0;
   const int64_t end = FPosition + count;
+  // Bytes taken from this stream's own block are found again when growing moves the block.
+  const auto* source = static_cast<const uint8_t*>(buffer);
+  const std::less<const uint8_t*> before;
+  const bool own = FMemory != nullptr && !before(source, FMemory) && before(source, FMemory + FSize);
+  const int64_t sourceOffset = own ? source - FMemory : 0;
   if (end > FSize) {
     const int64_t old = FSize;
     Reserve(end);
+    if (own) source = FMemory + sourceOffset;
     // A position past the end leaves a gap, which reads as zeros.
     if (FPosition > old) std::memset(FMemory + old, 0, static_cast<size_t>(FPosition - old));
     FSize = end;
   }
-  std::memmove(FMemory + FPosition, buffer, static_cast<size_t>(count));
+  std::memmove(FMemory + FPosition, source, static_cast<size_t>(count));
   FPosition = end;
   return count;
 }

@@ -114,7 +114,8 @@ TEST_F(ClipboardTest, CopyPutsAnExactPrivateBlockBesideTheTextInOneOpen) {
   EXPECT_EQ(backend().ClipboardOpens() - opens, 1);
   EXPECT_FALSE(backend().ClipboardIsOpen());
   EXPECT_EQ(StoredPrivate(), std::string("\x00\x41\x00\x42", 4));
-  EXPECT_TRUE(StoredUnicodeText().has_value());
+  // The text form holds the same four characters, zeros included, then its terminator.
+  EXPECT_EQ(StoredUnicodeText(), std::string("\x00\x00\x41\x00\x00\x00\x42\x00\x00\x00", 10));
 
   EXPECT_EQ(GlobalBlockCount(), 0);  // the one block went over to the clipboard
 

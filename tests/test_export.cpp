@@ -2,6 +2,7 @@
 // the blanking around a selection, and the list's update bracket on every way out.
 #include "tests/support/QuindleFixture.h"
 
+#include <cstdio>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -135,6 +136,26 @@ TEST_F(ExportTest, NonPrintableBytesShowAsDotsWhateverTheDrawingStyle) {
     const auto out = Export(true, false);
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].substr(58), ". ~.....a~ ..A.@") << int(style);
+  }
+}
+
+TEST_F(ExportTest, FullRowsOfEveryByteValueReadAsTwoDigitsAndADotOrTheByte) {
+  std::vector<uint8_t> bytes(256);
+  for (int b = 0; b < 256; ++b) bytes[b] = static_cast<uint8_t>((b * 167 + 13) & 0xFF);  // every value once, mixed
+  LoadBytes(bytes);
+  const auto out = Export(true, false);
+  ASSERT_EQ(out.size(), 16u);
+  for (int row = 0; row < 16; ++row) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X: ", 16 * row);
+    std::string expected = text, chars;
+    for (int col = 0; col < 16; ++col) {
+      const uint8_t b = bytes[16 * row + col];
+      std::snprintf(text, sizeof text, "%02X%c", b, col == 7 ? '-' : ' ');
+      expected += text;
+      chars.push_back(b < 32 || b > 126 ? '.' : static_cast<char>(b));
+    }
+    EXPECT_EQ(out[row], expected + chars) << "row " << row;
   }
 }
 

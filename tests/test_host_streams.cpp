@@ -81,6 +81,21 @@ TEST_F(StreamTest, WritePastTheEndGrowsAndReadStopsAtTheEnd) {
   EXPECT_EQ(s.Position(), 6);
 }
 
+TEST_F(StreamTest, WritingTheStreamsOwnBytesCopiesThemEvenWhenTheBlockMovesOrOverlaps) {
+  std::string text(10000, '\0');
+  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
+  TMemoryStream s;
+  s.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+  s.WriteBuffer(s.Memory(), s.Size());  // grows past the block's capacity
+  EXPECT_EQ(Content(s), text + text);
+
+  TMemoryStream small;
+  small.WriteBuffer("abcdef", 6);
+  small.SetPosition(2);
+  small.WriteBuffer(small.Memory(), 6);  // overlaps its own source and grows
+  EXPECT_EQ(Content(small), "ababcdef");
+}
+
 TEST_F(StreamTest, LoadFromStreamReadsTheSourceFromItsBeginning) {
   TMemoryStream source;
   source.WriteBuffer("hello", 5);  // the position stands at the end

@@ -750,6 +750,42 @@ TEST_P(SmallWindowTest, PageAndScrollKeysKeepTheCaretInTheDataAndTheTopRowValid)
 INSTANTIATE_TEST_SUITE_P(Windows, SmallWindowTest, ::testing::ValuesIn(kSmallWindows),
                          [](const ::testing::TestParamInfo<SmallWindowCase>& info) { return std::string(info.param.name); });
 
+// Every key and the wheel, one after another from every start, in windows of no and of one whole
+// row: each key also starts from the states the keys before it left (a view standing past the
+// caret row included).
+TEST_F(TinyWindowTest, WithoutTwoWholeRowsEveryKeySequenceKeepsTheCaretInTheData) {
+  const std::vector<std::pair<WORD, TShiftState>> keys = {
+      {VK_END, ssCtrl}, {VK_NEXT, 0},     {VK_DOWN, ssCtrl}, {VK_PRIOR, 0},   {VK_UP, 0},        {VK_DOWN, 0},
+      {VK_NEXT, 0},     {VK_UP, ssCtrl},  {VK_DOWN, ssShift}, {VK_LEFT, 0},   {VK_RIGHT, 0},     {VK_HOME, 0},
+      {VK_END, 0},      {VK_PRIOR, 0},    {VK_HOME, ssCtrl}, {VK_LEFT, ssCtrl}, {VK_RIGHT, ssCtrl}, {VK_NEXT, ssShift}};
+  for (int clientHeight : {10, 20}) {
+    MakeControl(640, clientHeight);
+    LoadCounting(40);  // three rows, the last holding 8 bytes
+    for (int32_t offset = 0; offset < 40; offset += 3) {
+      for (int32_t top = 0; top < 3; ++top) {
+        control->SetOffset(offset);
+        control->SetTopRow(top);
+        for (auto [key, shift] : keys) {
+          SCOPED_TRACE("height " + std::to_string(clientHeight) + " from caret " + std::to_string(offset) + " top " +
+                       std::to_string(top) + ", key " + std::to_string(key) + " shift " + std::to_string(shift));
+          DeliverKeyDown(*control, key, shift);
+          ASSERT_GE(Top(), 0);
+          ASSERT_LE(Top(), 3);
+          ASSERT_GE(control->GetOffset(), 0);
+          ASSERT_LT(control->GetOffset(), 40);
+          for (int delta : {-WHEEL_DELTA, WHEEL_DELTA}) {
+            const int32_t caret = control->GetOffset();
+            DeliverMouseWheel(*control, 0, delta, control->ClientToScreen({100, 5}));
+            ASSERT_GE(Top(), 0);
+            ASSERT_LE(Top(), 3);
+            ASSERT_EQ(control->GetOffset(), caret);
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(KeyboardTest, ShortDataInATallWindowPagesDownFromBelowWithoutANegativeTopRow) {
   LoadCounting(90);  // six rows in a five-row window
   control->MoveCaretTo(2 * (5 * 16 + 2) + 1, false);

@@ -307,6 +307,19 @@ TEST_F(MouseTest, ANewDragSelectsOnTheCellWhereTheLastDragEnded) {
   EXPECT_EQ(control->GetOffset(), 19);
 }
 
+TEST_F(MouseTest, RightPressDuringADragMovesTheAnchorAndTheDragGoesOn) {
+  LoadCounting(64);
+  Press(HexPoint(0, 2, true));
+  Move(HexPoint(0, 5, true));
+  ExpectSelection(2, 5);
+  Press(HexPoint(1, 4, true), mbRight);  // outside the selection: cancelled under auto-hide
+  EXPECT_FALSE(Q::Selected(*control));
+  EXPECT_TRUE(Q::MouseSelecting(*control));
+  EXPECT_EQ(Q::DragAnchor(*control), 20);
+  Move(HexPoint(1, 6, true));
+  ExpectSelection(20, 22);
+}
+
 TEST_F(MouseTest, ReleasingAnyButtonEndsALeftDrag) {
   for (TMouseButton button : {mbLeft, mbRight, mbMiddle}) {
     LoadCounting(64);

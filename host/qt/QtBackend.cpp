@@ -225,6 +225,8 @@ struct TQtBackend::Impl {
   HWND Focus = 0;
   HWND Capture = 0;
   std::map<TWinControl*, QPointer<QWidget>> Hosts;
+  // Widgets of destroyed windows whose deferred deletion has not run yet.
+  std::vector<QPointer<TQtWindow>> Dying;
   bool ApplyingBounds = false;
 
   std::vector<std::unique_ptr<TFontEntry>> Fonts;
@@ -1042,6 +1044,9 @@ TQtBackend::~TQtBackend() {
   SetFontDialogRunner(std::move(FImpl->PreviousFontDialog));
   for (auto& [handle, w] : FImpl->Windows)
     if (w->Widget) delete w->Widget.data();
+  // Their events reach this backend: none may outlive it.
+  for (const QPointer<TQtWindow>& widget : FImpl->Dying)
+    if (widget) delete widget.data();
 }
 
 HWND TQtBackend::CreateWindow(TWinControl& control, const TCreateParams& params) {
@@ -1083,6 +1088,8 @@ void TQtBackend::DestroyWindow(HWND window) {
   widget->hide();
   // Its own event handler may be what destroys it.
   widget->deleteLater();
+  std::erase_if(FImpl->Dying, [](const QPointer<TQtWindow>& p) { return p.isNull(); });
+  FImpl->Dying.push_back(widget);
 }
 
 void TQtBackend::SetWindowBounds(HWND window, int x, int y, int width, int height) {

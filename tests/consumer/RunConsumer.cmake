@@ -36,18 +36,22 @@ else()
 endif()
 
 run("Configuring the consumer" ${CMAKE_COMMAND} ${configure})
-run("Building the consumer" ${CMAKE_COMMAND} --build ${build} --config ${BUILD_TYPE} --target quindle_consumer
-    --parallel 2)
+run("Building the consumer" ${CMAKE_COMMAND} --build ${build} --config ${BUILD_TYPE} --parallel 2)
 
 # The installed programs find the installed libraries by themselves.
 if(MODE STREQUAL "installed" AND EXISTS ${prefix}/bin/quindle-view)
   run("Running the installed quindle-view" ${prefix}/bin/quindle-view ${CONSUMER_DIR}/expected-output.txt)
 endif()
 
-run("Running the consumer" ${build}/quindle_consumer)
-
 file(READ ${CONSUMER_DIR}/expected-output.txt expected)
-if(NOT output STREQUAL expected)
-  message(FATAL_ERROR "The consumer printed\n${output}\ninstead of\n${expected}")
+set(programs quindle_consumer)
+if(EXISTS ${build}/quindle_package_consumer)
+  list(APPEND programs quindle_package_consumer)
 endif()
-message(STATUS "The consumer (${MODE}) printed what was expected")
+foreach(program IN LISTS programs)
+  run("Running ${program}" ${build}/${program})
+  if(NOT output STREQUAL expected)
+    message(FATAL_ERROR "${program} printed\n${output}\ninstead of\n${expected}")
+  endif()
+  message(STATUS "${program} (${MODE}) printed what was expected")
+endforeach()

@@ -215,6 +215,19 @@ TEST_P(BackendContract, FocusMovesBetweenWindowsWithKillBeforeSet) {
   EXPECT_EQ(order, (std::vector<std::string>{"enter a", "exit a", "enter b"}));
 }
 
+TEST_P(BackendContract, DestroyingTheFocusedWindowTellsItThatItLostTheFocus) {
+  TContractControl& control = MakeWindow(50, 50);
+  int exits = 0;
+  control.OnExit = [&](TObject*) { ++exits; };
+  control.SetFocus();
+  adapter->Settle();
+  control.DestroyHandle();
+  adapter->Settle();
+  EXPECT_EQ(exits, 1);
+  EXPECT_EQ(backend().GetFocus(), 0u);
+  EXPECT_FALSE(control.Focused());
+}
+
 TEST_P(BackendContract, ClipboardStoreKeepsEveryFormatSetInOneOpen) {
   const UINT custom = RegisterClipboardFormatA("Backend Contract Format");
   ASSERT_NE(custom, 0u);

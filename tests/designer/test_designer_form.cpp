@@ -6,7 +6,7 @@
 #include "ui_QuindleForm.h"
 
 #include <QApplication>
-#include <QFontInfo>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ TEST_F(DesignerFormTest, FormRecreatesTheControlsStoredProperties) {
   EXPECT_FALSE(control->Ctl3D);
   EXPECT_EQ(control->GetDrawCharStyle(), dcDotForSpec);
   EXPECT_EQ(control->GetUndoLimit(), 3);
-  EXPECT_EQ(control->GetOptions(), OptionBit(hoEditing) | OptionBit(hoAllowSelect));
+  EXPECT_EQ(control->GetOptions(), OptionBit(hoEditing) | OptionBit(hoShowCaret) | OptionBit(hoAllowSelect));
   EXPECT_EQ(control->GetColors()->GetAddressColor(1), TColor{0x030201});
   EXPECT_EQ(control->GetColors()->GetHexColor(0), TColor{0xE6F0FA});
   EXPECT_EQ(control->GetColors()->GetSelectionColor(0), TColor{0x008000});
@@ -43,7 +43,9 @@ TEST_F(DesignerFormTest, FormRecreatesTheControlsStoredProperties) {
 TEST_F(DesignerFormTest, FormFontIsTakenAndMeasured) {
   EXPECT_EQ(control->GetFont()->Name(), "DejaVu Sans Mono");
   EXPECT_EQ(control->GetFont()->Height(), -20);  // 15 points at 96 pixels per inch
-  EXPECT_EQ(control->Canvas()->TextHeight("H"), control->Canvas()->TextHeight("H"));
+  // The canvas draws with a copy taken at the change, so the cell was measured in it.
+  EXPECT_EQ(control->Canvas()->Font().Name(), "DejaVu Sans Mono");
+  EXPECT_EQ(control->Canvas()->Font().Height(), -20);
 }
 
 TEST_F(DesignerFormTest, PropertiesTheFormLeavesOutKeepTheirDefaults) {
@@ -56,15 +58,28 @@ TEST_F(DesignerFormTest, PropertiesTheFormLeavesOutKeepTheirDefaults) {
   EXPECT_EQ(control->GetColors()->GetSelectionColor(1), clWhite);
 }
 
-TEST_F(DesignerFormTest, FormShowsTheControlInsideTheWidget) {
-  ASSERT_NE(control->Handle(), HWND{});
-  EXPECT_TRUE(ui.hex->isVisible());
-  EXPECT_EQ(control->ClientWidth(), ui.hex->width());  // no border, no horizontal bar
+TEST_F(DesignerFormTest, FormShowsTheBytesInTheFormsColours) {
+  const unsigned char bytes[32] = {0x41, 0x42};
+  control->LoadFromBuffer(bytes, sizeof bytes);
+  QCoreApplication::processEvents();
+
+  const QImage shown = ui.hex->grab().toImage();
+  int hexBack = 0, formBack = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) {
+      const QRgb pixel = shown.pixel(x, y) & 0xFFFFFFu;
+      hexBack += pixel == 0xFAF0E6u;
+      formBack += pixel == 0x102030u;
+    }
+  EXPECT_GT(hexBack, 0) << "the hex area in its back colour";
+  EXPECT_GT(formBack, 0) << "the control's own colour beside the rows";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // No display is needed, also when the test list is read at build time.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

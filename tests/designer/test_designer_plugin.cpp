@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 #include <QImage>
 #include <QMessageBox>
+#include <QMetaProperty>
 #include <QPluginLoader>
 #include <QTimer>
 #include <QXmlStreamReader>
@@ -58,7 +59,8 @@ TDomWidget ReadDomXml(const QString& xml) {
   TDomWidget dom;
   QXmlStreamReader reader(xml);
   QString property;
-  while (reader.readNextStartElement() || !reader.atEnd()) {
+  while (!reader.atEnd()) {
+    reader.readNext();
     if (!reader.isStartElement()) continue;
     const auto name = reader.name();
     if (name == QLatin1String("ui")) dom.DisplayName = reader.attributes().value("displayname").toString();
@@ -149,18 +151,27 @@ TEST_F(DesignerPluginTest, CreateWidgetMakesAQuindleWidgetInsideTheParent) {
 // ---- the font task menu ------------------------------------------------------------------------
 
 // A form editor core of Designer's public interface, which the plugin installs its extensions in.
+class TFormEditorCore : public QDesignerFormEditorInterface {
+ public:
+  TFormEditorCore() { setExtensionManager(new QExtensionManager(this)); }
+};
+
+// Designer initializes a plugin's widget once, with its one core.
+TFormEditorCore& Core() {
+  static TFormEditorCore* core = new TFormEditorCore;
+  return *core;
+}
+
 class DesignerTaskMenuTest : public DesignerPluginTest {
  protected:
   void SetUp() override {
     DesignerPluginTest::SetUp();
     if (HasFatalFailure()) return;
-    core = std::make_unique<QDesignerFormEditorInterface>();
-    core->setExtensionManager(new QExtensionManager(core.get()));
-    widget->initialize(core.get());
+    widget->initialize(&Core());
     control.reset(widget->createWidget(nullptr));
     // The Qt backend made for the first widget installed its own runner; this test decides.
     previousRunner = SetFontDialogRunner(nullptr);
-    menu = qt_extension<QDesignerTaskMenuExtension*>(core->extensionManager(), control.get());
+    menu = qt_extension<QDesignerTaskMenuExtension*>(Core().extensionManager(), control.get());
   }
 
   void TearDown() override {
@@ -182,7 +193,6 @@ class DesignerTaskMenuTest : public DesignerPluginTest {
     return message;
   }
 
-  std::unique_ptr<QDesignerFormEditorInterface> core;
   std::unique_ptr<QWidget> control;
   QDesignerTaskMenuExtension* menu = nullptr;
 };
@@ -241,6 +251,8 @@ TEST_F(DesignerTaskMenuTest, EditFontRunsTheFixedPitchDialogAndKeepsOnlyAFixedPi
 }  // namespace
 
 int main(int argc, char** argv) {
+  // No display is needed, also when the test list is read at build time.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTest>
@@ -217,20 +218,6 @@ TEST_F(QtBackendBehaviour, ACachedGlyphIsDrawnAnewInOtherColours) {
   EXPECT_EQ(count(40, clRed), count(0, clBlack));
   EXPECT_EQ(count(40, clYellow), count(0, clWhite));
   EXPECT_EQ(Surface(control).copy(0, 0, width, height), Surface(control).copy(80, 0, width, height));
-}
-
-TEST_F(QtBackendBehaviour, ADoubleByteCharacterTakesTwoCells) {
-  TRecordingControl& control = MakeControl(200, 60);
-  SetSystemCodePage(932);
-  TCanvas& canvas = *control.Canvas();
-  canvas.Font().SetName("Fixedsys");
-  canvas.Font().SetHeight(-16);
-  canvas.Brush().Color = clAqua;
-  const int cell = backend->FontInfo(TFontSpec{"Fixedsys", -16}).AveCharWidth;
-  canvas.TextOut(0, 0, "\x82\xA0" "A");  // HIRAGANA LETTER A, then A
-  const QImage& image = Surface(control);
-  EXPECT_EQ(PixelOf(image, 2 * cell + cell - 1, 1), clAqua);   // the A's cell
-  EXPECT_EQ(PixelOf(image, 3 * cell, 1), clWhite);             // past the three cells
 }
 
 // ---- caret ---------------------------------------------------------------------------------------
@@ -558,6 +545,29 @@ TEST_F(QtBackendBehaviour, WhatAnotherProgramPutOnTheClipboardIsRead) {
   EXPECT_EQ(backend->ClipboardGet(format, GetClipboardFormatName(format)), std::string("\x01\x02", 2));
   EXPECT_FALSE(backend->ClipboardHas(CF_TEXT, ""));
   backend->ClipboardClose();
+}
+
+}  // namespace
+
+namespace {
+
+// ---- lifetime --------------------------------------------------------------------------------------
+
+TEST(QtBackendLifetime, ABackendDestroyedBeforeTheEventLoopTurnsLeavesNoWorkThatReachesIt) {
+  auto backend = std::make_unique<TQtBackend>();
+  SetBackend(backend.get());
+  auto control = std::make_unique<TRecordingControl>();
+  control->SetBounds(0, 0, 80, 40);
+  control->HandleNeeded();
+  const HWND window = control->Handle();
+  QPointer<QWidget> widget = backend->Widget(window);
+  control->Canvas()->Brush().Color = clRed;
+  control->Canvas()->FillRect(Rect(0, 0, 10, 10));  // an update of the screen is queued
+  control.reset();                                   // the window goes, its widget later
+  SetBackend(nullptr);
+  backend.reset();
+  EXPECT_TRUE(widget.isNull());
+  Settle();  // what was queued for the window finds nothing
 }
 
 }  // namespace

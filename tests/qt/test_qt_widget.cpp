@@ -8,7 +8,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMetaProperty>
+#include <QCursor>
 #include <QMimeData>
+#include <QTimer>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -56,18 +59,67 @@ TEST_F(QuindleWidgetTest, TheControlsWindowFillsTheWidgetInItsLayout) {
 }
 
 TEST_F(QuindleWidgetTest, TheControlsNotificationsAreEmittedAsSignals) {
+  Load(std::string(64, 'a'));
   QSignalSpy changed(widget, &QuindleWidget::changed);
   QSignalSpy selection(widget, &QuindleWidget::selectionChanged);
   QSignalSpy caret(widget, &QuindleWidget::caretMoved);
-  Load(std::string(64, 'a'));
-  const int changedAfterLoad = changed.count();
   hex().SetSelection(2, 5, true);
-  EXPECT_GE(selection.count(), 1);
+  EXPECT_EQ(selection.count(), 1);
+  EXPECT_EQ(changed.count(), 0);
   hex().SetOffset(20);
-  EXPECT_GE(caret.count(), 1);
+  EXPECT_EQ(caret.count(), 1);
   const char byte = 'z';
   hex().ModifyData(3, &byte, 1, true);
-  EXPECT_EQ(changed.count(), changedAfterLoad + 1);
+  EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(QuindleWidgetTest, ARecreatedWindowTakesThePlaceOfTheOldInTheWidget) {
+  const HWND before = hex().Handle();
+  const int clientWithEdge = backend->ClientSize(before).cx;
+  widget->setCtl3D(false);  // a plain border instead of the client edge: a new window
+  Settle();
+  const HWND after = hex().Handle();
+  ASSERT_NE(after, before);
+  EXPECT_EQ(backend->Widget(before), nullptr);
+  QWidget* controlWindow = backend->Widget(after);
+  ASSERT_NE(controlWindow, nullptr);
+  EXPECT_EQ(controlWindow->parentWidget(), widget);
+  EXPECT_EQ(controlWindow->size(), widget->size());
+  EXPECT_EQ(backend->ClientSize(after).cx, clientWithEdge + 2);
+  EXPECT_EQ(widget->focusProxy(), controlWindow);
+}
+
+TEST_F(QuindleWidgetTest, DraggingTheThumbPastSixteenBitsScrollsToTheRowDraggedTo) {
+  Load(std::string(16 * 200000, '\x5A'));  // 200000 rows
+  QScrollBar* bar = backend->ScrollBar(hex().Handle(), SB_VERT);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_GT(bar->maximum(), 150000);
+  bar->setSliderDown(true);
+  bar->setSliderPosition(150000);
+  EXPECT_EQ(hex().GetTopRow(), 150000);
+  bar->setSliderDown(false);
+  Settle();
+  EXPECT_EQ(hex().GetTopRow(), 150000);
+  EXPECT_EQ(bar->value(), 150000);
+}
+
+TEST_F(QuindleWidgetTest, TheAutomaticScrollOfADragStopsWhenTheButtonIsReleased) {
+  Load(std::string(16 * 1000, '\x11'));
+  QWidget* client = backend->ClientWidget(hex().Handle());
+  QWindow* screenWindow = window->windowHandle();
+  const QPoint press = client->mapTo(window.get(), QPoint(hex().GetHexAreaLeft() + 4, 4));
+  const QPoint below = client->mapTo(window.get(), QPoint(hex().GetHexAreaLeft() + 4, client->height() + 6));  // on the bar below the rows
+  QTest::mousePress(screenWindow, Qt::LeftButton, {}, press);
+  Settle();
+  ASSERT_EQ(hex().GetTopRow(), 0);
+  // The release comes while the scroll pauses between its steps; the pointer stays below.
+  QTimer::singleShot(0, [&] { QTest::mouseRelease(screenWindow, Qt::LeftButton, {}, below); });
+  QCursor::setPos(window->mapToGlobal(below));
+  QTest::mouseMove(screenWindow, below);
+  Settle();
+  EXPECT_EQ(hex().GetTopRow(), 1);
+  EXPECT_FALSE(IsMouseButtonDown(VK_LBUTTON));
+  EXPECT_GT(hex().GetSelLength(), 16);
 }
 
 TEST_F(QuindleWidgetTest, TypingIntoTheWidgetChangesTheBytesAndSaysSo) {
