@@ -43,7 +43,18 @@ void TCustomQuindle::Loaded() {
 void TCustomQuindle::CMFontChanged(TMessage& message) {
   TCustomControl::WndProc(message);
   if (Canvas() == nullptr) return;
+  // The system caret is made one cell in size when the focus arrives; while the focus stays, a
+  // new cell size needs a new caret, taken down and put up in step with its hide count.
+  const bool recreateCaret = FFocused;
+  if (recreateCaret) {
+    DrawCurItem(false);
+    DestroyCaret();
+  }
   Canvas()->Font().Assign(*Font());
   InitCharSize();
+  if (recreateCaret) {
+    DoCreateCaret();
+    DrawCurItem(true);
+  }
   DoResize();
 }

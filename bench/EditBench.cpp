@@ -15,12 +15,11 @@ void BenchTypeDigit(benchmark::State& state, int64_t size) {
   LoadRandom(size, 0x7E57);
   TCustomQuindle& q = Control();
   q.SetOffset(0);
-  const int32_t lastDLen = static_cast<int32_t>(2 * size);
   TLapTimer timer(state);
   for (auto _ : state) {
-    // On the small content the caret comes round to the start again; this is rare enough not to
-    // count.
-    if (q.GetDLen() >= lastDLen - 1) q.SetOffset(0);
+    // The digits go into the first row again and again (the caret back at its start, untimed),
+    // so that both sizes type the same digits with the same view: no scrolling in either.
+    if (q.GetDLen() > 2 * 16) q.SetOffset(0);
     timer.Start();
     DeliverChar(q, '5');
     timer.Stop();

@@ -37,6 +37,15 @@ void FlushAndRemove(const std::string& path) {
 
 double Seconds(const TLapTimer& timer) { return timer.PerIteration(); }
 
+// The time as a multiple of the tool's time in this run, when the tool ran.
+void RelateTo(benchmark::State& state, const std::string& tool, double seconds, const std::string& counter,
+              const std::string& figure) {
+  const double reference = FigureOr(tool, 0);
+  if (reference <= 0) return;
+  state.counters[counter] = seconds / reference;
+  SetFigure(figure, seconds / reference);
+}
+
 void BenchTool(benchmark::State& state, const std::string& figure, const std::vector<std::vector<std::string>>& steps) {
   const std::string source = SourceFile();
   TLapTimer timer(state);
@@ -72,8 +81,7 @@ void BenchLoad(benchmark::State& state) {
   }
   const double seconds = Seconds(timer);
   state.counters["s"] = seconds;
-  state.counters["x_cat"] = seconds / FigureOr("cat", 0);
-  SetFigure("LoadFromFile / cat", seconds / FigureOr("cat", 0));
+  RelateTo(state, "cat", seconds, "x_cat", "LoadFromFile / cat");
 }
 
 void BenchLoadPeak(benchmark::State& state) {
@@ -113,10 +121,8 @@ void BenchSave(benchmark::State& state) {
   }
   const double seconds = Seconds(timer);
   state.counters["s"] = seconds;
-  state.counters["x_cp"] = seconds / FigureOr("cp", 0);
-  state.counters["x_cp_sync"] = seconds / FigureOr("cp+sync", 0);
-  SetFigure("SaveToFile / cp", seconds / FigureOr("cp", 0));
-  SetFigure("SaveToFile / cp+sync", seconds / FigureOr("cp+sync", 0));
+  RelateTo(state, "cp", seconds, "x_cp", "SaveToFile / cp");
+  RelateTo(state, "cp+sync", seconds, "x_cp_sync", "SaveToFile / cp+sync");
   ReleaseContent();
 }
 

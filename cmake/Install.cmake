@@ -48,11 +48,11 @@ install(TARGETS ${_quindle_export_targets}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# Headers keep their folders. The layer's internal header stays behind, and so does the Qt
-# backend's folder when the backend is not built.
+# Headers keep their folders. The layer's internal header stays behind, and so do the Designer
+# plugin's sources and the Qt backend's folder when the backend is not built.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/Quindle ${PROJECT_SOURCE_DIR}/QuindleReg
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
-  FILES_MATCHING PATTERN "*.h")
+  FILES_MATCHING PATTERN "*.h" PATTERN "designer" EXCLUDE)
 set(_quindle_host_excludes PATTERN "Internal.h" EXCLUDE)
 if(NOT QUINDLE_EXPORTS_QT)
   list(APPEND _quindle_host_excludes PATTERN "qt" EXCLUDE)

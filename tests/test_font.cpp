@@ -148,6 +148,30 @@ TEST_F(FontTest, ChangingTheSizeOfTheFontRemeasuresAndLaysOutAgain) {
   }
 }
 
+TEST_F(FontTest, FontChangeWhileFocusedGivesTheCaretTheNewCellSize) {
+  MakeControl(640, 160);
+  LoadCounting(64);
+  control->SetFocus();
+  ASSERT_EQ(CaretState().Height, 16);
+  control->GetFont()->SetHeight(-32);
+  const int w = Q::CharWidth(*control), h = Q::CharHeight(*control);
+  ASSERT_GT(h, 16);
+  EXPECT_EQ(CaretState().Width, w);
+  EXPECT_EQ(CaretState().Height, h);
+  EXPECT_TRUE(CaretState().Visible());
+  EXPECT_EQ(CaretState().X, control->GetHexAreaLeft()) << "on the first digit of byte 0, in the new cells";
+  EXPECT_EQ(CaretState().Shows, CaretState().Hides + 1);
+  control->DrawAllRow();
+  EXPECT_TRUE(CaretState().Visible());
+}
+
+TEST_F(FontTest, FontChangeWithoutTheFocusMakesNoCaret) {
+  MakeControl(640, 160);
+  LoadCounting(64);
+  control->GetFont()->SetHeight(-32);
+  EXPECT_FALSE(CaretState().Created);
+}
+
 TEST_F(FontTest, NullFontChangesNothing) {
   MakeControl();
   const std::string name = control->GetFont()->Name();

@@ -259,6 +259,36 @@ TEST_F(WindowsServicesTest, PitchBitIsSetForVariablePitchFontsOnly) {
   EXPECT_EQ(metric.tmMaxCharWidth, 8);
 }
 
+TEST_F(WindowsServicesTest, HeadlessFontCellsFollowTheRequestedSizeOrHeight) {
+  const struct Case {
+    const char* name;
+    const char* font;
+    int points;  // 0: the height is given
+    int height;
+    int cellWidth, cellHeight;
+  } cases[] = {
+      {"Fixedsys at height -16", "Fixedsys", 0, -16, 8, 16},
+      {"Fixedsys at 12 points", "Fixedsys", 12, 0, 8, 16},
+      {"Fixedsys at 18 points", "Fixedsys", 18, 0, 12, 24},
+      {"Fixedsys by cell height", "Fixedsys", 0, 20, 10, 20},
+      {"Courier New at height -20", "Courier New", 0, -20, 12, 20},
+      {"Courier New at 9 points", "Courier New", 9, 0, 7, 12},
+  };
+  for (const Case& c : cases) {
+    TFont font;
+    font.SetName(c.font);
+    if (c.points != 0)
+      font.SetSize(c.points);
+    else
+      font.SetHeight(c.height);
+    TTextMetric metric;
+    ASSERT_TRUE(GetTextMetricsOfFont(font, metric)) << c.name;
+    EXPECT_EQ(metric.tmAveCharWidth, c.cellWidth) << c.name;
+    EXPECT_EQ(metric.tmHeight, c.cellHeight) << c.name;
+    EXPECT_EQ(backend().TextExtent(FontSpecOf(font), "H"), (TSize{c.cellWidth, c.cellHeight})) << c.name;
+  }
+}
+
 TEST_F(WindowsServicesTest, SleepAdvancesTheClockAndRunsDueActionsInOrder) {
   std::vector<std::string> ran;
   backend().Schedule(50, [&] { ran.push_back("50 at " + std::to_string(GetTickCount())); });

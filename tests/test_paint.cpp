@@ -422,6 +422,29 @@ TEST_F(PaintTest, LosingAndRegainingTheFocusMovesTheCaretColours) {
   EXPECT_EQ(AttrAt(ChrCell + 6, 0), Caret());
 }
 
+TEST_F(PaintTest, FocusMovingToAnotherControlTakesTheCaretAlong) {
+  MakeControl(640, 80);
+  LoadCounting(64);
+  TQuindle other(nullptr);
+  other.SetClientSize(640, 80);
+  other.HandleNeeded();
+  other.SetVisible(true);
+  static_cast<TComponent&>(other).Loaded();
+  other.LoadFromBuffer("0123456789", 10);
+
+  Focus();
+  ASSERT_EQ(CaretState().Window, Window());
+  other.SetFocus();
+
+  EXPECT_FALSE(Q::Focused(*control));
+  EXPECT_TRUE(Q::Focused(other));
+  EXPECT_EQ(CaretState().Window, other.Handle());
+  EXPECT_TRUE(CaretState().Visible());
+  EXPECT_EQ(CaretState().X, other.GetHexAreaLeft());
+  EXPECT_EQ(AttrAt(HexCell, 0), Caret()) << "the first control marks its caret byte in both areas";
+  EXPECT_EQ(AttrAt(ChrCell, 0), Caret());
+}
+
 TEST_F(PaintTest, FocusChangesDrawInTheirOrder) {
   MakeControl(640, 80);
   LoadCounting(64);

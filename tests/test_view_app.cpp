@@ -244,6 +244,9 @@ TEST_F(ViewAppTest, ColoursOnATerminalFollowTheColourOption) {
       {"always", {file, "--color=always"}, true},
       {"never", {file, "--color=never"}, false},
   };
+  const int probe = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (probe < 0) GTEST_SKIP() << "this machine offers no pseudo-terminal";
+  ::close(probe);
   for (const auto& c : cases) {
     const TRun run = RunOnTerminal(c.args);
     ASSERT_EQ(run.Status, 0) << c.name << ": " << run.Err;

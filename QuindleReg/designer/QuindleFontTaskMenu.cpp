@@ -1,37 +1,101 @@
-// The font task menu: a designer for the property editor that records a change in the form
-// window, and the action that runs the editor.
+// The font task menu: the action that runs the registered editor, and the designer it reports to,
+// which records the change in the form window.
 #include "QuindleReg/designer/QuindleFontTaskMenu.h"
 
 #include "host/DesignIntf.h"
 #include "host/Graphics.h"
 #include "host/qt/QuindleWidget.h"
 
-#include <QDesignerFormWindowCursorInterface>
+#include <QDesignerFormEditorInterface>
 #include <QDesignerFormWindowInterface>
+#include <QDesignerPropertyEditorInterface>
+#include <QDesignerPropertySheetExtension>
+#include <QExtensionManager>
 #include <QMessageBox>
-#include <QVariant>
+#include <QUndoCommand>
+#include <QUndoStack>
 
 #include <exception>
 #include <memory>
 
 namespace {
 
-// The property editor's designer for one widget of a form. Modified records the control's
-// current font as the widget's property through the form's cursor, so that the form window marks
-// itself modified, keeps the value and can undo it. A widget outside a form is only counted.
+int ControlFontIndex(QDesignerPropertySheetExtension* sheet) {
+  return sheet ? sheet->indexOf(QStringLiteral("controlFont")) : -1;
+}
+
+// A font the editor set, as a step of the form's history: the form is modified while the step is
+// not undone, the saved form keeps the font, and undo brings the previous font back.
+class TFontChange : public QUndoCommand {
+ public:
+  TFontChange(QDesignerFormWindowInterface* form, QuindleWidget* widget, const TFont& before, bool beforeStored)
+      : QUndoCommand(QObject::tr("Change font of %1").arg(widget->objectName())),
+        FForm(form),
+        FWidget(widget),
+        FBeforeStored(beforeStored) {
+    FBefore.Assign(before);
+    FAfter.Assign(*widget->control()->GetFont());
+  }
+
+  // The first redo comes when the step is pushed, after the editor already set the font.
+  void redo() override {
+    if (FApplied) return Apply(FAfter, true);
+    FApplied = true;
+    Show(true);
+  }
+  void undo() override { Apply(FBefore, FBeforeStored); }
+
+ private:
+  void Apply(TFont& font, bool stored) {
+    if (!FWidget) return;
+    FWidget->control()->SetFont(&font);
+    FWidget->control()->Invalidate();
+    FWidget->updateGeometry();
+    Show(stored);
+  }
+
+  // Whether the form stores the font, and the property editor's view of it.
+  void Show(bool stored) {
+    QDesignerFormEditorInterface* core = FForm ? FForm->core() : nullptr;
+    if (!core || !FWidget) return;
+    auto* sheet = qt_extension<QDesignerPropertySheetExtension*>(core->extensionManager(), FWidget.data());
+    const int index = ControlFontIndex(sheet);
+    if (index >= 0) sheet->setChanged(index, stored);
+    QDesignerPropertyEditorInterface* editor = core->propertyEditor();
+    if (editor && editor->object() == FWidget)
+      editor->setPropertyValue(QStringLiteral("controlFont"), FWidget->controlFont(), stored);
+  }
+
+  QPointer<QDesignerFormWindowInterface> FForm;
+  QPointer<QuindleWidget> FWidget;
+  TFont FBefore, FAfter;
+  bool FBeforeStored;
+  bool FApplied = false;
+};
+
+// The property editor's designer for one widget of a form: Modified records the font the editor
+// set as a step of the form's history. A widget outside a form is only counted.
 class TFormDesigner : public TDesigner {
  public:
-  explicit TFormDesigner(QuindleWidget* widget) : FWidget(widget) {}
+  explicit TFormDesigner(QuindleWidget* widget)
+      : FWidget(widget), FForm(QDesignerFormWindowInterface::findFormWindow(widget)) {
+    FBefore.Assign(*widget->control()->GetFont());
+    if (!FForm) return;
+    auto* sheet = qt_extension<QDesignerPropertySheetExtension*>(FForm->core()->extensionManager(), widget);
+    const int index = ControlFontIndex(sheet);
+    FBeforeStored = index >= 0 && sheet->isChanged(index);
+  }
 
   void Modified() override {
     TDesigner::Modified();
-    QDesignerFormWindowInterface* form = QDesignerFormWindowInterface::findFormWindow(FWidget);
-    if (!form) return;
-    form->cursor()->setWidgetProperty(FWidget, QStringLiteral("controlFont"), QVariant(FWidget->controlFont()));
+    if (FForm) FForm->commandHistory()->push(new TFontChange(FForm, FWidget, FBefore, FBeforeStored));
   }
 
  private:
   QuindleWidget* FWidget;
+  QDesignerFormWindowInterface* FForm;
+  TFont FBefore;
+  bool FBeforeStored = false;
 };
 
 }  // namespace

@@ -3,9 +3,11 @@
 
 #include "host/qt/QuindleWidget.h"
 
-QuindlePropertySheet::QuindlePropertySheet(QObject* object, QObject* parent) : QDesignerPropertySheet(object, parent) {
-  const int qtFont = indexOf(QStringLiteral("font"));
-  if (qtFont >= 0) setVisible(qtFont, false);
+QuindlePropertySheet::QuindlePropertySheet(QObject* object, QObject* parent) : QDesignerPropertySheet(object, parent) {}
+
+bool QuindlePropertySheet::isVisible(int index) const {
+  if (propertyName(index) == QLatin1String("font")) return false;
+  return QDesignerPropertySheet::isVisible(index);
 }
 
 bool QuindlePropertySheet::isEnabled(int index) const {

@@ -13,6 +13,7 @@ class QuindlePropertySheet : public QDesignerPropertySheet {
  public:
   explicit QuindlePropertySheet(QObject* object, QObject* parent = nullptr);
 
+  bool isVisible(int index) const override;
   bool isEnabled(int index) const override;
 };
 

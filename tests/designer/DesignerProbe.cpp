@@ -164,16 +164,26 @@ class DesignerProbe : public QObject, public QDesignerFormEditorPluginInterface 
         return true;
       });
       QString message;
-      // Designer's own dialogs (the new-form one at start) may be open too: look for the box.
-      QTimer::singleShot(0, [&message] {
-        for (QWidget* window : QApplication::topLevelWidgets())
-          if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible()) {
+      // Answers the message box the edit may show. Designer's own dialogs (the new-form one at
+      // start) may be open too, so the box is looked for among the windows.
+      QTimer answer;
+      connect(&answer, &QTimer::timeout, [&message] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+          if (!window->isVisible()) continue;
+          qInfo("Quindle probe: window %s \"%s\" modal %d", window->metaObject()->className(), qPrintable(window->windowTitle()), window->isModal());
+          if (!window->isModal()) continue;
+          if (auto* box = qobject_cast<QMessageBox*>(window)) {
             message = box->text();
             box->accept();
+          } else if (qstrcmp(window->metaObject()->className(), "NewForm") != 0) {
+            qInfo("Quindle probe: modal window %s \"%s\"", window->metaObject()->className(),
+                  qPrintable(window->windowTitle()));
           }
+        }
       });
+      answer.start(50);
       edit->trigger();
-      QCoreApplication::processEvents();
+      answer.stop();
       SetFontDialogRunner(previous);
       const QFont font = hex->property("controlFont").value<QFont>();
       const QString shown = font.family() == defaultFamily ? "the default"

@@ -7,7 +7,7 @@
 set -u
 designer=$1 plugins=$2 out=$3 expected=$4
 
-rm -rf "$out.txt" "$out.png" "$out.log" "$out.home"
+rm -rf "$out.txt" "$out.png" "$out.log" "$out.home" "$out.display"
 mkdir -p "$out.home/runtime"
 chmod 700 "$out.home/runtime"
 

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -150,8 +151,9 @@ TRunResult RunProgram(const std::vector<std::string>& argv, const std::vector<st
   return result;
 }
 
-TChildProcess::TChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env, int keepOpenFd) {
-  FPid = Spawn(argv, env, -1, -1, 2, keepOpenFd);
+TChildProcess::TChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool showErrors,
+                             int keepOpenFd) {
+  FPid = Spawn(argv, env, -1, -1, showErrors ? 2 : -1, keepOpenFd);
 }
 
 TChildProcess::~TChildProcess() {
@@ -199,7 +201,7 @@ TXServer::TXServer() {
   if (pipe2(ready, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   FProcess.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0",
                                             "1280x1024x24", "-nolisten", "tcp", "-noreset"},
-                   std::vector<std::string>{}, ready[1]);
+                   std::vector<std::string>{}, false, ready[1]);
   close(ready[1]);
   std::string number;
   pollfd fd{ready[0], POLLIN, 0};
@@ -231,7 +233,16 @@ std::vector<std::string> TXTools::Windows(pid_t pid, const std::string& titlePat
   // An empty search answers 1; that is no failure here.
   const TRunResult r = RunProgram({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--name", titlePattern},
                                   FServer.Environment());
-  return Lines(r.Out);
+  // The search also answers with windows whose title matched a moment ago (a window that has
+  // just opened a dialog, say); each is checked against its title now.
+  const std::regex pattern(titlePattern);
+  std::vector<std::string> windows;
+  for (const std::string& w : Lines(r.Out)) {
+    const TRunResult name = RunProgram({"xdotool", "getwindowname", w}, FServer.Environment());
+    if (name.ExitCode == 0 && std::regex_search(Lines(name.Out).empty() ? std::string() : Lines(name.Out).front(), pattern))
+      windows.push_back(w);
+  }
+  return windows;
 }
 
 std::string TXTools::WindowTitle(const std::string& window) const {
@@ -264,7 +275,7 @@ std::unique_ptr<TChildProcess> TXTools::OfferOnClipboard(const std::string& targ
   // -quiet keeps xclip in the foreground, serving the clipboard until it is ended.
   auto owner = std::make_unique<TChildProcess>(
       std::vector<std::string>{"xclip", "-quiet", "-selection", "clipboard", "-t", target, "-i", scratchFile},
-      FServer.Environment());
+      FServer.Environment(), false);
   const bool offered = PollUntil([&] { return Clipboard(target) == bytes; });
   EXPECT_TRUE(offered) << "xclip did not take the clipboard";
   return owner;

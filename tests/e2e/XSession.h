@@ -36,7 +36,8 @@ TRunResult RunProgram(const std::vector<std::string>& argv, const std::vector<st
 // A program running in the background; it is ended (and reaped) when the object goes.
 class TChildProcess {
  public:
-  TChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+  // The program's error output goes to the test's own when showErrors is set, else nowhere.
+  TChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}, bool showErrors = true,
                 int keepOpenFd = -1);
   ~TChildProcess();
   TChildProcess(const TChildProcess&) = delete;
