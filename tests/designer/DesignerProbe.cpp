@@ -169,8 +169,8 @@ class DesignerProbe : public QObject, public QDesignerFormEditorPluginInterface 
       QTimer answer;
       connect(&answer, &QTimer::timeout, [&message] {
         for (QWidget* window : QApplication::topLevelWidgets()) {
+          if (qobject_cast<QMessageBox*>(window)) qInfo("Quindle probe: box visible %d", window->isVisible());
           if (!window->isVisible()) continue;
-          qInfo("Quindle probe: window %s \"%s\" modal %d", window->metaObject()->className(), qPrintable(window->windowTitle()), window->isModal());
           if (!window->isModal()) continue;
           if (auto* box = qobject_cast<QMessageBox*>(window)) {
             message = box->text();

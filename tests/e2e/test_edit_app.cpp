@@ -246,6 +246,26 @@ INSTANTIATE_TEST_SUITE_P(
                                std::string("\x00\x00\xff\x0a\x00\x11\x22\x33", 8)}),
     [](const testing::TestParamInfo<TPasteCase>& info) { return std::string(info.param.Name); });
 
+// The dump of FourBytes with addresses: the hex area padded to 48 characters, the character
+// area to 16, non-printable bytes as dots.
+const std::string FourBytesDump =
+    "00000000: 00 11 22 33 " + std::string(36, ' ') + "..\"3" + std::string(12, ' ') + "\n";
+
+TEST_F(EditorOnX, ExportToTheClipboardPutsTheHexDumpThere) {
+  ASSERT_NO_FATAL_FAILURE(Open(FourBytes));
+  X.Keys({"alt+f", "e", "c"});
+  ExpectClipboard(TextFormat, FourBytesDump);
+}
+
+TEST_F(EditorOnX, ExportToAFileWritesTheHexDumpIntoIt) {
+  ASSERT_NO_FATAL_FAILURE(Open(FourBytes));
+  const std::string dump = Scratch.File("dump.txt");
+  ASSERT_NO_FATAL_FAILURE(
+      Do({Keys("alt+f e f"), DialogOpens("^Export Hex Dump$"), Text(dump), Keys("Return"), DialogCloses()}));
+  std::string written;
+  EXPECT_TRUE(PollUntil([&] { return (written = ReadFileBytes(dump)) == FourBytesDump; })) << written;
+}
+
 TEST_F(EditorOnX, CuttingEveryByteIsRefusedInAMessageAndLosesNothing) {
   ASSERT_NO_FATAL_FAILURE(Open(FourBytes));
   ASSERT_NO_FATAL_FAILURE(Do({Keys("ctrl+a ctrl+x"), DialogOpens(MessageTitle), Keys("Return"), DialogCloses()}));
