@@ -128,9 +128,7 @@ void TCustomQuindle::PasteFromClipboard() {
   else
     bytes = Clipboard().GetAsText();
   if (bytes.empty()) return;
-  const int32_t offset = GetOffset();
-  const int32_t count = static_cast<int32_t>(bytes.size());
-  CreateUndoForInsert(offset, count);
-  InternalInsertData(offset, bytes);
-  CreateRedoForInsert(offset, count);
+  // The recording insertion grows the data before it makes the undo record, so a paste that
+  // cannot grow the data leaves no half-made record behind.
+  InsertData(GetOffset(), bytes.data(), static_cast<int32_t>(bytes.size()), true);
 }

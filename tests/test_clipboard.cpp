@@ -362,6 +362,28 @@ TEST_F(ClipboardTest, FailedCopyInsideACutLeavesDataSelectionCaretAndHistory) {
   }
 }
 
+TEST_F(ClipboardTest, PasteThatCannotGrowTheDataChangesNothingAndRecordsNothing) {
+  LoadCounting(40000);  // large enough that the insertion must grow the block
+  control->SetSelection(0, 19999, false);
+  control->CopyToClipboard();
+  control->MoveCaretTo(13, false);
+  const Snapshot before = Take();
+  HostFaults().FailStreamGrowth = 1;
+  EXPECT_THROW(control->PasteFromClipboard(), EOutOfMemory);
+  HostFaults().Reset();
+  const Snapshot after = Take();
+  EXPECT_EQ(after.data, before.data);
+  EXPECT_EQ(after.dlen, before.dlen);
+  EXPECT_EQ(after.canUndo, before.canUndo);
+  EXPECT_EQ(after.canRedo, before.canRedo);
+  // The next paste works and is undone as one insertion.
+  control->PasteFromClipboard();
+  EXPECT_EQ(Bytes().size(), 60000u);
+  control->Undo();
+  EXPECT_EQ(Bytes(), before.data);
+  EXPECT_FALSE(control->CanUndo());
+}
+
 TEST_F(ClipboardTest, FailedBlockMemoryIsReportedClearly) {
   LoadCounting(8);
   control->SelectAll();
