@@ -48,9 +48,10 @@ void BenchProgram(benchmark::State& state, const std::string& figure, std::vecto
     timer.Stop();
     if (status != 0) {
       state.SkipWithError((figure + " failed").c_str());
-      return;
+      break;
     }
   }
+  if (state.error_occurred()) return;
   ReportLines(state, timer, figure);
 }
 
@@ -77,6 +78,7 @@ void BenchGetEditorText(benchmark::State& state) {
     }
   }
   ReleaseContent();
+  if (state.error_occurred()) return;
   ReportLines(state, timer, "GetEditorText");
 }
 

@@ -10,9 +10,16 @@ namespace QuindleBench {
 
 namespace {
 
-void BenchTypeDigit(benchmark::State& state, int64_t size) {
+// Loads random content of the size unless the control holds that many bytes already (the
+// benchmark functions run several times while the library settles the iteration count).
+void UseSize(int64_t size, uint64_t seed) {
+  if (Control().GetDataSize() == size) return;
   ReleaseContent();
-  LoadRandom(size, 0x7E57);
+  LoadRandom(size, seed);
+}
+
+void BenchTypeDigit(benchmark::State& state, int64_t size) {
+  UseSize(size, 0x7E57);
   TCustomQuindle& q = Control();
   q.SetOffset(0);
   TLapTimer timer(state);
@@ -35,8 +42,7 @@ void BenchTypeDigit(benchmark::State& state, int64_t size) {
 }
 
 void BenchMemmove(benchmark::State& state, int64_t size) {
-  ReleaseContent();
-  LoadRandom(size, 0x3E3E);
+  UseSize(size, 0x3E3E);
   uint8_t* block = ContentBytes();
   TLapTimer timer(state);
   for (auto _ : state) {
@@ -51,10 +57,7 @@ void BenchMemmove(benchmark::State& state, int64_t size) {
 
 void BenchInsertAtStart(benchmark::State& state, int64_t size) {
   TCustomQuindle& q = Control();
-  if (q.GetDataSize() < size) {
-    ReleaseContent();
-    LoadRandom(size, 0x3E3E);
-  }
+  if (q.GetDataSize() < size) UseSize(size, 0x3E3E);
   const uint8_t byte = 0x42;
   TLapTimer timer(state);
   for (auto _ : state) {

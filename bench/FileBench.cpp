@@ -51,16 +51,16 @@ void BenchTool(benchmark::State& state, const std::string& figure, const std::ve
   TLapTimer timer(state);
   for (auto _ : state) {
     timer.Start();
-    for (const auto& step : steps) {
-      if (RunProgram(step) != 0) {
-        timer.Stop();
-        state.SkipWithError((figure + " failed").c_str());
-        return;
-      }
-    }
+    bool ran = true;
+    for (const auto& step : steps) ran = ran && RunProgram(step) == 0;
     timer.Stop();
     FlushAndRemove(TargetFile());
+    if (!ran) {
+      state.SkipWithError((figure + " failed").c_str());
+      break;
+    }
   }
+  if (state.error_occurred()) return;
   state.counters["s"] = Seconds(timer);
   SetFigure(figure, Seconds(timer));
 }
@@ -76,33 +76,42 @@ void BenchLoad(benchmark::State& state) {
     timer.Stop();
     if (q.GetDataSize() != kFileSize) {
       state.SkipWithError("the load has the wrong size");
-      return;
+      break;
     }
   }
+  if (state.error_occurred()) return;
   const double seconds = Seconds(timer);
   state.counters["s"] = seconds;
   RelateTo(state, "cat", seconds, "x_cat", "LoadFromFile / cat");
 }
 
+// The peak memory of a fresh process that loads the file, and of one that loads a single byte:
+// the goal takes the whole peak, the difference is what the load itself holds.
 void BenchLoadPeak(benchmark::State& state) {
   const std::string source = SourceFile();
-  ReleaseContent();  // the child process is measured, not this one, but memory is shared
-  long rssKiB = 0;
+  const std::string tiny = WorkDirectory() + "/one.bin";
+  WriteFile(tiny, 1, 1);
+  ReleaseContent();
+  long rssKiB = 0, baselineKiB = 0;
   TLapTimer timer(state);
   for (auto _ : state) {
     timer.Start();
     const int status = RunProgram({SelfPath(), "--load-peak", source}, &rssKiB);
     timer.Stop();
-    if (status != 0) {
+    if (status != 0 || RunProgram({SelfPath(), "--load-peak", tiny}, &baselineKiB) != 0) {
       state.SkipWithError("the loading process failed");
-      return;
+      break;
     }
   }
+  if (state.error_occurred()) return;
+  const double fileMiB = static_cast<double>(kFileSize) / static_cast<double>(kMiB);
   const double peakMiB = static_cast<double>(rssKiB) / 1024.0;
-  const double overMiB = peakMiB - static_cast<double>(kFileSize) / static_cast<double>(kMiB);
+  const double baselineMiB = static_cast<double>(baselineKiB) / 1024.0;
   state.counters["peak_MiB"] = peakMiB;
-  state.counters["over_file_MiB"] = overMiB;
-  SetFigure("load peak over file size MiB", overMiB);
+  state.counters["over_file_MiB"] = peakMiB - fileMiB;
+  state.counters["baseline_MiB"] = baselineMiB;
+  SetFigure("load peak over file size MiB", peakMiB - fileMiB);
+  SetFigure("load peak over file size and baseline MiB", peakMiB - fileMiB - baselineMiB);
 }
 
 void BenchSave(benchmark::State& state) {
@@ -143,6 +152,8 @@ void RegisterFileBenchmarks() {
   Register("SaveToFile" + size, BenchSave);
   AddGoal("LoadFromFile time / cat, 1GiB", "LoadFromFile / cat", TGoalKind::AtMost, 1.2);
   AddGoal("LoadFromFile peak memory over the file size, MiB", "load peak over file size MiB", TGoalKind::AtMost, 32);
+  AddGoal("  the same less a process that loads one byte, MiB", "load peak over file size and baseline MiB",
+          TGoalKind::Info, 0);
   AddGoal("SaveToFile time / cp, 1GiB", "SaveToFile / cp", TGoalKind::AtMost, 1.2);
   AddGoal("SaveToFile time / (cp + sync), 1GiB", "SaveToFile / cp+sync", TGoalKind::Info, 0);
 }

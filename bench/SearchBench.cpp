@@ -88,9 +88,10 @@ void BenchMemchr(benchmark::State& state, TContentKey key) {
     timer.Stop();
     if (hit != nullptr) {
       state.SkipWithError("the reference byte is in the content");
-      return;
+      break;
     }
   }
+  if (state.error_occurred()) return;
   const double gbps = static_cast<double>(size) * static_cast<double>(state.iterations()) / timer.Seconds() / 1e9;
   state.SetBytesProcessed(static_cast<int64_t>(size) * state.iterations());
   state.counters["GB/s"] = gbps;
@@ -116,9 +117,10 @@ void BenchSearch(benchmark::State& state, TContentKey key, const TSearchCase& c)
     timer.Stop();
     if (found) {
       state.SkipWithError("the absent pattern was found");
-      return;
+      break;
     }
   }
+  if (state.error_occurred()) return;
   const double gbps = static_cast<double>(size) * static_cast<double>(state.iterations()) / timer.Seconds() / 1e9;
   state.SetBytesProcessed(size * state.iterations());
   state.counters["GB/s"] = gbps;
@@ -224,6 +226,7 @@ std::vector<TSearchCase> ZeroCases() {
 
 void RegisterGroup(const TContentKey& key, const std::vector<TSearchCase>& cases) {
   Register("memchr/" + key.Name(), [key](benchmark::State& s) { BenchMemchr(s, key); });
+  AddGoal("memchr GB/s, " + key.Name(), MemchrFigure(key), TGoalKind::Info, 0);
   for (const TSearchCase& c : cases) {
     Register(c.Name + "/" + key.Name(), [key, c](benchmark::State& s) { BenchSearch(s, key, c); });
     AddGoal(c.Name + ", " + key.Name() + " / memchr", c.Name + "/" + key.Name(), c.Kind, c.Goal);

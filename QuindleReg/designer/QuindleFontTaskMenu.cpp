@@ -48,7 +48,13 @@ class TFontChange : public QUndoCommand {
  private:
   void Apply(TFont& font, bool stored) {
     if (!FWidget) return;
-    FWidget->control()->SetFont(&font);
+    // Both fonts were the control's once; should one be refused now, the step changes nothing.
+    try {
+      FWidget->control()->SetFont(&font);
+    } catch (const std::exception& e) {
+      qWarning("Quindle: %s", e.what());
+      return;
+    }
     FWidget->control()->Invalidate();
     FWidget->updateGeometry();
     Show(stored);

@@ -197,14 +197,18 @@ void TEditorWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
 }
 
-bool TEditorWindow::OpenFile(const QString& fileName) {
+bool TEditorWindow::OpenFile(const QString& fileName, QString* error) {
   // The file is read whole first: a file that cannot be read leaves the shown data alone.
   TMemoryStream loaded;
   try {
     loaded.LoadFromFile(LocalName(fileName));
     Control().LoadFromStream(loaded);
   } catch (const std::exception& e) {
-    ShowError(tr("Cannot open %1:\n%2").arg(fileName, QString::fromLocal8Bit(e.what())));
+    const QString message = tr("Cannot open %1:\n%2").arg(fileName, QString::fromLocal8Bit(e.what()));
+    if (error == nullptr)
+      ShowError(message);
+    else
+      *error = message;
     return false;
   }
   Control().ClearModified();

@@ -19,8 +19,9 @@ class TEditorWindow : public QMainWindow {
 
   TCustomQuindle& Control() const;
   QuindleWidget* Editor() const { return FEditor; }
-  // Loads a file; on failure tells the user and keeps what was shown. True on success.
-  bool OpenFile(const QString& fileName);
+  // Loads a file; on failure keeps what was shown and tells the user in a message box, or,
+  // given error, puts the message there instead. True on success.
+  bool OpenFile(const QString& fileName, QString* error = nullptr);
   bool SaveFile(const QString& fileName);
   // Gives the control the keyboard focus.
   void FocusEditor();

@@ -73,9 +73,16 @@ bool ParseInteger(const QString& input, int64_t& value) {
     base = 16;
     t.chop(1);
   }
+  // Only digits of the base may remain: no second sign, prefix or blank.
+  if (t.isEmpty()) return false;
+  for (const QChar c : t) {
+    const bool decimal = c >= u'0' && c <= u'9';
+    const bool hex = (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    if (!decimal && !(base == 16 && hex)) return false;
+  }
   bool ok = false;
   const qulonglong magnitude = t.toULongLong(&ok, base);
-  if (!ok || t.isEmpty()) return false;
+  if (!ok) return false;
   // Unsigned values up to 2^64 - 1 travel as their 64-bit pattern, as the search reads them.
   if (negative) {
     if (magnitude > static_cast<qulonglong>(std::numeric_limits<int64_t>::max()) + 1) return false;
@@ -138,6 +145,7 @@ TFindDialog::TFindDialog(TCustomQuindle& control, QWidget* parent) : QDialog(par
   auto* hex = new QWidget;
   auto* hl = new QVBoxLayout(hex);
   hl->addWidget(WildcardRow(FHexWildcard, FHexWildcardChar, FHexWildcardLen, ho.Wildcard, ho.WildcardLen, ho.UseWildcard));
+  hl->addWidget(new QLabel(tr("Blanks are ignored; the wildcard is written as its code (3F for ?).")));
   hl->addStretch();
   FPages->addWidget(hex);
 

@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -58,17 +59,21 @@ int main(int argc, char** argv) {
     backend.OnException = [&window](const std::exception& e) { window.ShowErrorLater(QString::fromLocal8Bit(e.what())); };
     const QStringList files = parser.positionalArguments();
     const bool shot = parser.isSet(shotOption);
-    if (!files.isEmpty() && !window.OpenFile(files.first()) && shot) return Fail("cannot open " + files.first());
+    // Without a display nobody could answer a message box; the error goes to stderr instead.
+    QString error;
+    if (!files.isEmpty() && !window.OpenFile(files.first(), shot ? &error : nullptr) && shot) return Fail(error);
     TCustomQuindle& control = window.Control();
     if (parser.isSet(offsetOption)) {
       int64_t offset = 0;
-      if (!ParseInteger(parser.value(offsetOption), offset)) return Fail("bad --offset " + parser.value(offsetOption));
+      if (!ParseInteger(parser.value(offsetOption), offset) || offset < 0 || offset > INT32_MAX)
+        return Fail("bad --offset " + parser.value(offsetOption));
       control.SetOffset(static_cast<int32_t>(offset));
     }
     if (parser.isSet(selectOption)) {
       const QStringList parts = parser.value(selectOption).split(',');
       int64_t start = 0, length = 0;
-      if (parts.size() != 2 || !ParseInteger(parts[0], start) || !ParseInteger(parts[1], length) || length <= 0)
+      if (parts.size() != 2 || !ParseInteger(parts[0], start) || !ParseInteger(parts[1], length) || start < 0 ||
+          length <= 0 || start > INT32_MAX - (length - 1))
         return Fail("bad --select " + parser.value(selectOption));
       control.SetSelection(static_cast<int32_t>(start), static_cast<int32_t>(start + length - 1), true);
     }

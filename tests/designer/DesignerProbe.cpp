@@ -2,7 +2,8 @@
 // names an output path. Once Designer's widget box holds the "Orvanta" group it looks at what
 // Designer made of the Quindle plugin, works the font task menu on a form as a user would (the
 // font dialog answered by the probe), and writes PATH.txt (a report whose last line is "done")
-// and PATH.png (a screenshot of the screen).
+// and PATH.png (a screenshot of Designer with the widget box narrowed to TQuindle and the property
+// editor to the font properties).
 #include "host/Dialogs.h"
 #include "host/Graphics.h"
 
@@ -15,9 +16,12 @@
 #include <QDesignerPropertySheetExtension>
 #include <QDesignerTaskMenuExtension>
 #include <QDesignerWidgetBoxInterface>
+#include <QDialog>
 #include <QExtensionManager>
 #include <QFile>
 #include <QFontDatabase>
+#include <QDesignerPropertyEditorInterface>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QObject>
 #include <QPixmap>
@@ -97,10 +101,15 @@ class DesignerProbe : public QObject, public QDesignerFormEditorPluginInterface 
   }
 
  private:
-  // Designer is up: its main window is shown and the widget box holds the Orvanta group.
+  // Designer is up: its main window is shown and the widget box holds the Orvanta group. The run
+  // asks Designer not to open its new-form dialog at start; should a dialog of Designer's be open
+  // all the same, it is closed first, so that it does not run nested inside the probe's.
   bool Ready() const {
-    if (!FCore->topLevel() || !FCore->topLevel()->isVisible() || !FCore->widgetBox()) return false;
-    return OrvantaGroup() >= 0;
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+      return false;
+    }
+    return FCore->topLevel() && FCore->topLevel()->isVisible() && FCore->widgetBox() && OrvantaGroup() >= 0;
   }
 
   int OrvantaGroup() const {
@@ -128,6 +137,7 @@ class DesignerProbe : public QObject, public QDesignerFormEditorPluginInterface 
     QWidget* hex = form->mainContainer() ? form->mainContainer()->findChild<QWidget*>("hex") : nullptr;
     if (!hex) return Finish("the form has no widget hex");
     Line(QStringLiteral("form widget class: ") + hex->metaObject()->className());
+    Screenshot(hex);
 
     auto* sheet = qt_extension<QDesignerPropertySheetExtension*>(FCore->extensionManager(), hex);
     for (const char* name : {"controlFont", "font", "undoLimit", "hexBackColor"}) {
@@ -164,18 +174,16 @@ class DesignerProbe : public QObject, public QDesignerFormEditorPluginInterface 
         return true;
       });
       QString message;
-      // Answers the message box the edit may show. Designer's own dialogs (the new-form one at
-      // start) may be open too, so the box is looked for among the windows.
+      // Answers the message box the edit may show; any other dialog is reported.
       QTimer answer;
       connect(&answer, &QTimer::timeout, [&message] {
         for (QWidget* window : QApplication::topLevelWidgets()) {
-          if (qobject_cast<QMessageBox*>(window)) qInfo("Quindle probe: box visible %d", window->isVisible());
           if (!window->isVisible()) continue;
           if (!window->isModal()) continue;
           if (auto* box = qobject_cast<QMessageBox*>(window)) {
             message = box->text();
             box->accept();
-          } else if (qstrcmp(window->metaObject()->className(), "NewForm") != 0) {
+          } else {
             qInfo("Quindle probe: modal window %s \"%s\"", window->metaObject()->className(),
                   qPrintable(window->windowTitle()));
           }
@@ -202,9 +210,20 @@ class DesignerProbe : public QObject, public QDesignerFormEditorPluginInterface 
     Finish({});
   }
 
+  // The screen with the widget box narrowed to TQuindle and the property editor to the fonts.
+  void Screenshot(QWidget* hex) {
+    if (auto* filter = FCore->widgetBox()->findChild<QLineEdit*>()) filter->setText(QStringLiteral("TQuindle"));
+    if (auto* filter = FCore->propertyEditor()->findChild<QLineEdit*>()) filter->setText(QStringLiteral("font"));
+    if (QDesignerFormWindowInterface* form = QDesignerFormWindowInterface::findFormWindow(hex)) {
+      form->clearSelection(false);
+      form->selectWidget(hex, true);
+    }
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    QApplication::primaryScreen()->grabWindow(0).save(FPath + ".png");
+  }
+
   void Finish(const QString& problem) {
     if (!problem.isEmpty()) Line("problem: " + problem);
-    QApplication::primaryScreen()->grabWindow(0).save(FPath + ".png");
     Line("done");
     FReport.flush();
     QSaveFile out(FPath + ".txt");

@@ -8,8 +8,10 @@ set -u
 designer=$1 plugins=$2 out=$3 expected=$4
 
 rm -rf "$out.txt" "$out.png" "$out.log" "$out.home" "$out.display"
-mkdir -p "$out.home/runtime"
+mkdir -p "$out.home/runtime" "$out.home/.config/QtProject"
 chmod 700 "$out.home/runtime"
+# A fresh Designer that opens no new-form dialog at start.
+printf '[newFormDialog]\nShowOnStartup=false\n' >"$out.home/.config/QtProject/Designer.conf"
 
 # Xvfb picks a free display itself and writes its number to file descriptor 3.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$out.display" 2>"$out.xvfb.log" &

@@ -13,8 +13,6 @@
 #include <string>
 #include <vector>
 
-using namespace std::chrono_literals;
-
 // How long any one thing may take before a test gives up on it: long enough for a loaded
 // two-core machine and a sanitizer build.
 inline constexpr std::chrono::seconds PatienceLimit{60};

@@ -185,7 +185,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "xxBC AC yy"},
         TKeysCase{"FindNextMovesOnToTheFollowingMatch", "ab ab ab",
                   {Keys("ctrl+f"), DialogOpens("^Find$"), Text("ab"), Keys("Return"), DialogCloses(), Keys("F3"), Text("cd")},
-                  "ab \xcd" "b ab"}),
+                  "ab \xcd" "b ab"},
+        TKeysCase{"FindOfHexBytesPutsTheCaretOnThem", std::string("\x00\x11\x22\x33\x44", 5),
+                  {Keys("ctrl+f"), DialogOpens("^Find$"), Keys("alt+k Down alt+f"), Text("2233"), Keys("Return"), DialogCloses(),
+                   Text("9")},
+                  std::string("\x00\x11\x92\x33\x44", 5)},
+        TKeysCase{"FindOfAnIntegerPutsTheCaretOnItsLittleEndianBytes", std::string("\x00\x11\x22\x33\x44", 5),
+                  {Keys("ctrl+f"), DialogOpens("^Find$"), Keys("alt+k Down Down alt+f"), Text("0x44332211"), Keys("Return"),
+                   DialogCloses(), Text("55")},
+                  std::string("\x00\x55\x22\x33\x44", 5)}),
     [](const testing::TestParamInfo<TKeysCase>& info) { return std::string(info.param.Name); });
 
 struct TCopyCase {
@@ -193,6 +201,8 @@ struct TCopyCase {
   int First, Last;
   std::string Private;
 };
+
+void PrintTo(const TCopyCase& c, std::ostream* os) { *os << c.Name; }
 
 class EditorOnXCopy : public EditorOnX, public testing::WithParamInterface<TCopyCase> {};
 
@@ -223,10 +233,13 @@ TEST_F(EditorOnX, CopyPutsTheTextFormBesideThePrivateFormat) {
 
 struct TPasteCase {
   const char* Name;
+  std::vector<TStep> Before;  // what the user does first
   std::string Target;
   std::string Offered;
   std::string After;
 };
+
+void PrintTo(const TPasteCase& c, std::ostream* os) { *os << c.Name; }
 
 class EditorOnXPaste : public EditorOnX, public testing::WithParamInterface<TPasteCase> {};
 
@@ -235,14 +248,19 @@ TEST_P(EditorOnXPaste, PasteFromAnotherProgramInsertsItsBytesAtTheCaret) {
   ASSERT_NO_FATAL_FAILURE(Open(FourBytes));
   const std::unique_ptr<TChildProcess> owner = X.OfferOnClipboard(c.Target, c.Offered, Scratch.File("offered"));
   ASSERT_FALSE(HasFailure());
+  ASSERT_NO_FATAL_FAILURE(Do(c.Before));
   X.Keys({"Right", "Right", "ctrl+v"});
   ExpectSavedAs(c.After);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EditorOnXPaste,
-    testing::Values(TPasteCase{"TextInTheCodePageOfTheCharacterArea", TextFormat, "X\xc3\xa9", std::string("\x00X\xe9\x11\x22\x33", 6)},
-                    TPasteCase{"PrivateFormatByteForByte", PrivateFormat, std::string("\x00\xff\x0a\x00", 4),
+    testing::Values(TPasteCase{"TextInWindows1252ByDefault", {}, TextFormat, "X\xc3\xa9", std::string("\x00X\xe9\x11\x22\x33", 6)},
+                    TPasteCase{"TextInShiftJisOnceChosenInTheViewMenu", {Keys("alt+v p s")}, TextFormat,
+                               "\xe6\x97\xa5\xe6\x9c\xac", std::string("\x00\x93\xfa\x96\x7b\x11\x22\x33", 8)},
+                    TPasteCase{"TextInGbkOnceChosenInTheViewMenu", {Keys("alt+v p g")}, TextFormat,
+                               "\xe4\xb8\xad\xe6\x96\x87", std::string("\x00\xd6\xd0\xce\xc4\x11\x22\x33", 8)},
+                    TPasteCase{"PrivateFormatByteForByte", {}, PrivateFormat, std::string("\x00\xff\x0a\x00", 4),
                                std::string("\x00\x00\xff\x0a\x00\x11\x22\x33", 8)}),
     [](const testing::TestParamInfo<TPasteCase>& info) { return std::string(info.param.Name); });
 
@@ -364,5 +382,49 @@ TEST(EditorScreenshot, ShowsTheCaretAndTheSelectionInTheirColoursOnTheirCells) {
   EXPECT_EQ(shot.Box(navy, charLeft, shot.Image.width()), QRect(charLeft, caretChar.top() + h, selectionCount * w, h));
   EXPECT_EQ(shot.Box(navy, 0, charLeft), QRect(hexLeft, caretChar.top() + h, (3 * selectionCount - 1) * w, h));
 }
+
+struct TCommandLineCase {
+  const char* Name;
+  std::vector<std::string> Arguments;  // after the data file; "@" stands for the scratch directory
+  std::string Message;                 // the line on stderr, "@" again for the scratch directory
+};
+
+void PrintTo(const TCommandLineCase& c, std::ostream* os) { *os << c.Name; }
+
+std::string InScratch(std::string text, const TScratchDir& scratch) {
+  for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, scratch.Path());
+  return text;
+}
+
+class EditorCommandLine : public testing::TestWithParam<TCommandLineCase> {};
+
+TEST_P(EditorCommandLine, RefusesBadInputWithAMessageAndWritesNoPicture) {
+  const TCommandLineCase& c = GetParam();
+  TScratchDir scratch;
+  WriteFileBytes(scratch.File("data.bin"), FourBytes);
+  std::vector<std::string> argv{QUINDLE_EDIT_PROGRAM};
+  for (const std::string& a : c.Arguments) argv.push_back(InScratch(a, scratch));
+  const TRunResult run = RunProgram(argv, EditorEnvironment(scratch, "DISPLAY="));
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_NE(run.Err.find(InScratch(c.Message, scratch)), std::string::npos) << run.Err;
+  EXPECT_FALSE(std::filesystem::exists(scratch.File("shot.png")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditorCommandLine,
+    testing::Values(
+        TCommandLineCase{"AnOffsetThatIsNoNumber", {"@/data.bin", "--offset", "12x", "--screenshot", "@/shot.png"},
+                         "quindle-edit: bad --offset 12x\n"},
+        TCommandLineCase{"AnOffsetBeyond32Bits", {"@/data.bin", "--offset", "0x100000000", "--screenshot", "@/shot.png"},
+                         "quindle-edit: bad --offset 0x100000000\n"},
+        TCommandLineCase{"ASelectionWithoutALength", {"@/data.bin", "--select", "5", "--screenshot", "@/shot.png"},
+                         "quindle-edit: bad --select 5\n"},
+        TCommandLineCase{"AnEmptySelection", {"@/data.bin", "--select", "1,0", "--screenshot", "@/shot.png"},
+                         "quindle-edit: bad --select 1,0\n"},
+        TCommandLineCase{"AFileThatCannotBeOpened", {"@/missing.bin", "--screenshot", "@/shot.png"},
+                         "quindle-edit: Cannot open @/missing.bin:\nCannot open file \"@/missing.bin\". No such file or directory\n"},
+        TCommandLineCase{"APictureThatCannotBeWritten", {"@/data.bin", "--screenshot", "@/no/shot.png"},
+                         "quindle-edit: cannot write @/no/shot.png\n"}),
+    [](const testing::TestParamInfo<TCommandLineCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
