@@ -6,7 +6,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -259,7 +258,7 @@ void WriteFile(const std::string& path, int64_t size, uint64_t seed) {
   if (std::fclose(file) != 0) throw std::runtime_error("cannot write " + path);
 }
 
-int RunProgram(const std::vector<std::string>& argv, long* rssKiB) {
+int RunProgram(const std::vector<std::string>& argv) {
   std::vector<char*> args;
   std::vector<std::string> copies = argv;
   for (std::string& a : copies) args.push_back(a.data());
@@ -272,9 +271,7 @@ int RunProgram(const std::vector<std::string>& argv, long* rssKiB) {
   posix_spawn_file_actions_destroy(&actions);
   if (started != 0) return -1;
   int status = 0;
-  rusage usage{};
-  if (::wait4(pid, &status, 0, &usage) != pid) return -1;
-  if (rssKiB != nullptr) *rssKiB = usage.ru_maxrss;
+  if (::waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -304,14 +301,36 @@ benchmark::internal::Benchmark* Register(const std::string& name, std::function<
       ->Unit(benchmark::kMillisecond);
 }
 
-int LoadOnceAndExit(const std::string& path) {
+int LoadOnceAndExit(const std::string& path, const std::string& report) {
   try {
     Control().LoadFromFile(path);
-    return Control().GetDataSize() > 0 ? 0 : 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "load failed: %s\n", e.what());
     return 1;
   }
+  long peakKiB = -1;
+  if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr)
+      if (std::sscanf(line, "VmHWM: %ld kB", &peakKiB) == 1) break;
+    std::fclose(status);
+  }
+  std::FILE* out = std::fopen(report.c_str(), "w");
+  if (out == nullptr || peakKiB < 0) {
+    if (out != nullptr) std::fclose(out);
+    return 1;
+  }
+  std::fprintf(out, "%ld\n", peakKiB);
+  return std::fclose(out) == 0 ? 0 : 1;
+}
+
+long ReadPeakReport(const std::string& report) {
+  long peakKiB = -1;
+  if (std::FILE* in = std::fopen(report.c_str(), "r")) {
+    if (std::fscanf(in, "%ld", &peakKiB) != 1) peakKiB = -1;
+    std::fclose(in);
+  }
+  return peakKiB;
 }
 
 }  // namespace QuindleBench

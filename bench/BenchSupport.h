@@ -82,8 +82,8 @@ const std::string& WorkDirectory();
 void WriteFile(const std::string& path, int64_t size, uint64_t seed);
 
 // Runs the program with its standard output going to /dev/null and waits for it. The exit
-// status, or -1 when it could not be started or was killed; rssKiB gets its peak memory.
-int RunProgram(const std::vector<std::string>& argv, long* rssKiB = nullptr);
+// status, or -1 when it could not be started or was killed.
+int RunProgram(const std::vector<std::string>& argv);
 // The path of a program on PATH, or "" when there is none.
 std::string FindProgram(const std::string& name);
 // The path of this benchmark program.
@@ -99,7 +99,11 @@ void RegisterFileBenchmarks();
 void RegisterEditBenchmarks();
 
 // The child mode that measures the peak memory of one load: loads the file into a fresh control
-// and exits.
-int LoadOnceAndExit(const std::string& path);
+// and writes the process's peak resident size in KiB into `report`. The process measures itself:
+// the figures the parent gets from wait4 start from the parent's own size, which a spawned child
+// shares until it runs its program.
+int LoadOnceAndExit(const std::string& path, const std::string& report);
+// What the child wrote: its peak in KiB, or -1.
+long ReadPeakReport(const std::string& report);
 
 }  // namespace QuindleBench

@@ -92,13 +92,17 @@ void BenchLoadPeak(benchmark::State& state) {
   const std::string tiny = WorkDirectory() + "/one.bin";
   WriteFile(tiny, 1, 1);
   ReleaseContent();
+  const std::string report = WorkDirectory() + "/peak.txt";
   long rssKiB = 0, baselineKiB = 0;
   TLapTimer timer(state);
   for (auto _ : state) {
     timer.Start();
-    const int status = RunProgram({SelfPath(), "--load-peak", source}, &rssKiB);
+    const int status = RunProgram({SelfPath(), "--load-peak", source, report});
     timer.Stop();
-    if (status != 0 || RunProgram({SelfPath(), "--load-peak", tiny}, &baselineKiB) != 0) {
+    rssKiB = ReadPeakReport(report);
+    const int tinyStatus = RunProgram({SelfPath(), "--load-peak", tiny, report});
+    baselineKiB = ReadPeakReport(report);
+    if (status != 0 || tinyStatus != 0 || rssKiB < 0 || baselineKiB < 0) {
       state.SkipWithError("the loading process failed");
       break;
     }

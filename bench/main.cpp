@@ -1,6 +1,6 @@
 // The benchmark program: every group in one run, so that each ratio compares figures measured
-// together, then the table of goals. Started with --load-peak FILE it only loads the file, for
-// the peak-memory figure of a fresh process.
+// together, then the table of goals. Started with --load-peak FILE REPORT it only loads the file
+// and reports its peak memory, for the figure of a fresh process.
 #include "bench/BenchSupport.h"
 
 #include <cstdio>
@@ -8,8 +8,8 @@
 #include <exception>
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--load-peak") == 0) {
-    const int status = QuindleBench::LoadOnceAndExit(argv[2]);
+  if (argc == 4 && std::strcmp(argv[1], "--load-peak") == 0) {
+    const int status = QuindleBench::LoadOnceAndExit(argv[2], argv[3]);
     QuindleBench::DestroyControl();
     return status;
   }

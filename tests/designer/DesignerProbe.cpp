@@ -202,10 +202,15 @@ class DesignerProbe : public QObject, public QDesignerFormEditorPluginInterface 
                .arg(font.pixelSize())
                .arg(YesNo(form->isDirty()), StoredProperties(form->contents()).join(", ")));
     }
-    form->commandHistory()->undo();
-    Line(QStringLiteral("undo: font %1").arg(hex->property("controlFont").value<QFont>().family() == defaultFamily
-                                                 ? "the default"
-                                                 : "not the default"));
+    // Undo and redo of the font step, as the form's Edit menu runs them.
+    for (const char* step : {"undo", "redo"}) {
+      if (qstrcmp(step, "undo") == 0) form->commandHistory()->undo();
+      else form->commandHistory()->redo();
+      const QString family = hex->property("controlFont").value<QFont>().family();
+      Line(QStringLiteral("%1: font %2, stores: %3")
+               .arg(step, family == defaultFamily ? "the default" : family == mono ? "the fixed-pitch one" : family,
+                    StoredProperties(form->contents()).join(", ")));
+    }
     form->setDirty(false);
     Finish({});
   }

@@ -305,6 +305,17 @@ TEST_F(EditorOnX, ASaveThatFailsIsReportedAndKeepsTheChangesForTheNextSave) {
   EXPECT_TRUE(PollUntil([&] { return X.WindowTitle(Window) == "data.bin - quindle-edit"; }));
 }
 
+TEST_F(EditorOnX, AFileThatCannotBeOpenedIsReportedAndTheEditorStartsEmpty) {
+  Editor = std::make_unique<TChildProcess>(std::vector<std::string>{QUINDLE_EDIT_PROGRAM, Scratch.File("missing.bin")},
+                                           EditorEnvironment(Scratch, "DISPLAY=" + Server.Display()));
+  std::vector<std::string> found;
+  ASSERT_TRUE(PollUntil([&] { return !(found = X.Windows(Editor->Pid(), MessageTitle)).empty(); }));
+  Focus(found.front());
+  X.Keys({"Return"});
+  EXPECT_TRUE(PollUntil([&] { return !X.Windows(Editor->Pid(), "^untitled - quindle-edit$").empty(); }));
+  EXPECT_FALSE(Editor->ExitCode().has_value());
+}
+
 TEST_F(EditorOnX, ClosingWithUnsavedChangesAsksAndCancelKeepsTheWindowOpen) {
   ASSERT_NO_FATAL_FAILURE(Open(FourBytes));
   ASSERT_NO_FATAL_FAILURE(Do({Text("9"), Keys("alt+f x"), DialogOpens(MessageTitle), Keys("Escape"), DialogCloses()}));
