@@ -455,6 +455,12 @@ class TCustomQuindle : public TCustomControl {
  private:
   friend struct TQuindleTestAccess;
   friend class TQuindleColors;
+
+  // The rest of a change that may have shortened the data: rows, caret, selection, scroll bar,
+  // view, then OnChange (QuindleData.cpp).
+  void FinishResizingChange();
+  // One typed byte put under the caret as one undoable change (QuindleTyping.cpp).
+  void TypeByte(uint8_t value);
 };
 
 // The published control: the class hosts and the designer use.

@@ -54,6 +54,13 @@ void RequireDataSize(int64_t size) {
                        std::to_string(MaxDataSize) + " bytes fit");
 }
 
+// The same bound for content being loaded, checked on the size a stream tells and on what it gave.
+void RequireLoadSize(int64_t size) {
+  if (size > MaxDataSize)
+    throw EReadError("Cannot load " + std::to_string(size) + " bytes: at most " + std::to_string(MaxDataSize) +
+                     " bytes fit");
+}
+
 // The source to copy from. One that lies inside the data block is copied into holder first,
 // since the block moves or shifts under it while the data changes size.
 const uint8_t* StableSource(const void* source, int32_t count, const void* block, int64_t blockSize,
@@ -86,14 +93,10 @@ void TCustomQuindle::LoadFromStream(TStream& stream) {
   const int64_t size = stream.Size();
   // A stream that cannot tell its size (a pipe) would otherwise load as one zero byte.
   if (size < 0) throw EReadError("Cannot load a stream of unknown size");
-  if (size > MaxDataSize)
-    throw EReadError("Cannot load " + std::to_string(size) + " bytes: at most " + std::to_string(MaxDataSize) +
-                     " bytes fit");
+  RequireLoadSize(size);
   TMemoryStream loaded;
   loaded.LoadFromStream(stream);
-  if (loaded.Size() > MaxDataSize)
-    throw EReadError("Cannot load " + std::to_string(loaded.Size()) + " bytes: at most " +
-                     std::to_string(MaxDataSize) + " bytes fit");
+  RequireLoadSize(loaded.Size());
   if (loaded.Size() == 0) {  // an empty source loads as one byte 0x00
     loaded.SetSize(1);
     *static_cast<uint8_t*>(loaded.Memory()) = 0;
@@ -204,6 +207,10 @@ void TCustomQuindle::DeleteData(int32_t offset, int32_t count, bool record) {
   FData->SetSize(size - count);
   FModified = true;
 
+  FinishResizingChange();
+}
+
+void TCustomQuindle::FinishResizingChange() {
   FRowCount = GetRowCount(GetDataSize());
   RestrictCaret();
   RestrictSelection();
@@ -270,12 +277,7 @@ void TCustomQuindle::ModifyData(int32_t offset, int32_t oldCount, const void* so
   FModified = true;
   if (record) CreateRedoForModify(offset, oldCount, newCount);
 
-  FRowCount = GetRowCount(GetDataSize());
-  RestrictCaret();
-  RestrictSelection();
-  UpdateVertScrollBar();
-  DoPaint();
-  DoOnChange();
+  FinishResizingChange();
 }
 
 // ---- the selected bytes ----------------------------------------------------------------------

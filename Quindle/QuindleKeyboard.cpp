@@ -11,22 +11,31 @@ constexpr char kCtrlQ = 17;
 
 bool HasOption(TQuindleOptions options, TQuindleOption option) { return (options & OptionBit(option)) != 0; }
 
+// The selection's side of a caret move from oldOffset to newOffset: with Shift the selection
+// stretches from its start side on a move back and from its end side on a move on; without it an
+// automatically hidden selection goes.
+void SelectAlongMove(TCustomQuindle& q, int32_t oldOffset, int32_t newOffset, bool extend, bool towardsStart,
+                     bool repaint) {
+  if (!extend) {
+    q.CancelSelByUser(repaint);
+    return;
+  }
+  if (towardsStart)
+    q.AdjustSelectionA(oldOffset, newOffset);
+  else
+    q.AdjustSelectionB(oldOffset, newOffset);
+}
+
 // One step of the caret with or without Shift. The selection is adjusted before the caret moves,
 // so OnSelectionChange fires before OnCaretMove.
 void StepCaret(TCustomQuindle& q, int32_t delta, bool extend, bool towardsStart) {
-  if (extend) {
-    const int32_t oldOffset = q.GetOffset();
-    const int32_t newOffset = q.GetOffsetByMove(delta);
-    if (towardsStart)
-      q.AdjustSelectionA(oldOffset, newOffset);
-    else
-      q.AdjustSelectionB(oldOffset, newOffset);
-  } else {
-    q.CancelSelByUser(true);
-  }
+  SelectAlongMove(q, q.GetOffset(), q.GetOffsetByMove(delta), extend, towardsStart, true);
   q.MoveCaret(delta, false);
   if (extend) q.DrawAllRow();
 }
+
+// The row nearest to row that a view starting at topRow and showing rows rows keeps in sight.
+int32_t RowInView(int32_t row, int32_t topRow, int32_t rows) { return std::clamp(row, topRow, topRow + rows - 1); }
 
 // A window with no whole row pages and scrolls as one of a single row, so that the arithmetic
 // below never sends the caret or the view outside the data.
@@ -180,11 +189,7 @@ void TCustomQuindle::DoHomeKey(bool extend) {
   const int32_t oldOffset = GetOffset();
   FCaretCol = 0;
   FCaretHigh = true;
-  const int32_t newOffset = GetOffset();
-  if (extend)
-    AdjustSelectionA(oldOffset, newOffset);
-  else
-    CancelSelByUser(false);
+  SelectAlongMove(*this, oldOffset, GetOffset(), extend, true, false);
   DrawAllRow();
 }
 
@@ -198,11 +203,7 @@ void TCustomQuindle::DoEndKey(bool extend) {
   const int32_t oldOffset = GetOffset();
   FCaretCol = FCaretRow == FRowCount - 1 ? (GetDataSize() - 1) % 16 : 15;
   FCaretHigh = false;
-  const int32_t newOffset = GetOffset();
-  if (extend)
-    AdjustSelectionB(oldOffset, newOffset);
-  else
-    CancelSelByUser(false);
+  SelectAlongMove(*this, oldOffset, GetOffset(), extend, false, false);
   DrawAllRow();
 }
 
@@ -232,11 +233,7 @@ void TCustomQuindle::DoPageUpKey(bool extend) {
     FCaretRow = std::max(FCaretRow - step, 0);
     FTopRow = FCaretRow;
   }
-  const int32_t newOffset = GetOffset();
-  if (extend)
-    AdjustSelectionA(oldOffset, newOffset);
-  else
-    CancelSelByUser(true);
+  SelectAlongMove(*this, oldOffset, GetOffset(), extend, true, true);
   UpdateScrollPos(skVertical, FTopRow);
   DrawAllRow();
 }
@@ -276,11 +273,7 @@ void TCustomQuindle::DoPageDownKey(bool extend) {
     else
       FCaretCol = (GetDataSize() - 1) % 16;
   }
-  const int32_t newOffset = GetOffset();
-  if (extend)
-    AdjustSelectionB(oldOffset, newOffset);
-  else
-    CancelSelByUser(true);
+  SelectAlongMove(*this, oldOffset, GetOffset(), extend, false, true);
   UpdateScrollPos(skVertical, FTopRow);
   DrawAllRow();
 }
@@ -291,9 +284,7 @@ void TCustomQuindle::DoCtrlUpKey(bool keep) {
   if (FTopRow <= 0) return;
   --FTopRow;
   if (keep) {
-    const int32_t rows = PageRows(FVisibleRows);
-    if (FCaretRow < FTopRow) FCaretRow = FTopRow;
-    if (FCaretRow > FTopRow + rows - 1) FCaretRow = FTopRow + rows - 1;
+    FCaretRow = RowInView(FCaretRow, FTopRow, PageRows(FVisibleRows));
   }
   UpdateScrollPos(skVertical, FTopRow);
   DrawAllRow();
@@ -304,8 +295,7 @@ void TCustomQuindle::DoCtrlDownKey(bool keep) {
   if (FTopRow >= FRowCount - rows) return;
   ++FTopRow;
   if (keep) {
-    if (FCaretRow < FTopRow) FCaretRow = FTopRow;
-    if (FCaretRow > FTopRow + rows - 1) FCaretRow = FTopRow + rows - 1;
+    FCaretRow = RowInView(FCaretRow, FTopRow, rows);
     // A one-row window can drag the caret onto a short last row, past its last byte.
     if (GetOffset() >= GetDataSize()) FCaretCol = (GetDataSize() - 1) % 16;
   }
@@ -319,11 +309,7 @@ void TCustomQuindle::DoCtrlPageUpKey(bool extend) {
   const int32_t oldOffset = GetOffset();
   if (oldOffset == 0) return;
   MoveCaretTo(1, false);
-  const int32_t newOffset = GetOffset();
-  if (extend)
-    AdjustSelectionA(oldOffset, newOffset);
-  else
-    CancelSelByUser(false);
+  SelectAlongMove(*this, oldOffset, GetOffset(), extend, true, false);
   DrawAllRow();
 }
 
@@ -331,11 +317,7 @@ void TCustomQuindle::DoCtrlPageDownKey(bool extend) {
   const int32_t oldOffset = GetOffset();
   if (oldOffset == GetDataSize() - 1) return;
   MoveCaretTo(2 * GetDataSize() - 1, false);
-  const int32_t newOffset = GetOffset();
-  if (extend)
-    AdjustSelectionB(oldOffset, newOffset);
-  else
-    CancelSelByUser(false);
+  SelectAlongMove(*this, oldOffset, GetOffset(), extend, false, false);
   DrawAllRow();
 }
 

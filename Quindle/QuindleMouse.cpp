@@ -79,29 +79,31 @@ void TCustomQuindle::MouseMove(TShiftState shift, int x, int y) {
 void TCustomQuindle::DoMouseRoll() {
   TPoint pointer = PointerInClient(*this);
   bool held = IsMouseButtonDown(VK_LBUTTON);
-  while (FMouseSelecting && held && pointer.Y < 0) {
-    if (FTopRow > 0) {
-      --FTopRow;
-      const int32_t dlen = GetDLen(FTopRow, FCaretCol, true);
-      const int32_t offset = GetOffsetByMoveTo(dlen);
-      MoveCaretTo(dlen, false);
-      SetSelection(FDragAnchor, offset, true);
-    }
+  // The caret goes to the caret's column on row, and the selection runs from the anchor to it.
+  const auto selectTo = [this](int32_t row) {
+    const int32_t dlen = GetDLen(row, FCaretCol, true);
+    const int32_t offset = GetOffsetByMoveTo(dlen);
+    MoveCaretTo(dlen, false);
+    SetSelection(FDragAnchor, offset, true);
+  };
+  const auto pause = [&] {
     Sleep(kRollPauseMs);
     pointer = PointerInClient(*this);
     held = IsMouseButtonDown(VK_LBUTTON);
+  };
+  while (FMouseSelecting && held && pointer.Y < 0) {
+    if (FTopRow > 0) {
+      --FTopRow;
+      selectTo(FTopRow);
+    }
+    pause();
   }
   while (FMouseSelecting && held && pointer.Y > ClientHeight()) {
     if (FTopRow + FVisibleRows < FRowCount) {
       ++FTopRow;
-      const int32_t dlen = GetDLen(FTopRow + FVisibleRows - 1, FCaretCol, true);
-      const int32_t offset = GetOffsetByMoveTo(dlen);
-      MoveCaretTo(dlen, false);
-      SetSelection(FDragAnchor, offset, true);
+      selectTo(FTopRow + FVisibleRows - 1);
     }
-    Sleep(kRollPauseMs);
-    pointer = PointerInClient(*this);
-    held = IsMouseButtonDown(VK_LBUTTON);
+    pause();
   }
 }
 

@@ -16,41 +16,27 @@ TQuindleColors& ColorSet(TPersistent& object) { return static_cast<TQuindleColor
 using Getter = std::function<int64_t(TPersistent&)>;
 using Setter = std::function<void(TPersistent&, int64_t)>;
 
-TPropInfo Ordinal(std::string name, std::string typeName, TPropKind kind, std::vector<std::string> names,
-                  bool hasDefault, int64_t defaultValue, Getter get, Setter set) {
-  TPropInfo info;
-  info.Name = std::move(name);
-  info.TypeName = std::move(typeName);
-  info.Kind = kind;
-  info.EnumNames = std::move(names);
-  info.HasDefault = hasDefault;
-  info.Default = defaultValue;
-  info.Get = std::move(get);
-  info.Set = std::move(set);
-  return info;
-}
-
 TPropInfo Integer(std::string name, std::string typeName, bool hasDefault, int64_t defaultValue, Getter get,
                   Setter set) {
-  return Ordinal(std::move(name), std::move(typeName), TPropKind::Integer, {}, hasDefault, defaultValue,
-                 std::move(get), std::move(set));
+  return OrdinalProperty(std::move(name), std::move(typeName), TPropKind::Integer, {}, hasDefault, defaultValue,
+                         std::move(get), std::move(set));
 }
 
 TPropInfo Boolean(std::string name, bool hasDefault, bool defaultValue, Getter get, Setter set) {
-  return Ordinal(std::move(name), "Boolean", TPropKind::Boolean, {}, hasDefault, defaultValue ? 1 : 0,
-                 std::move(get), std::move(set));
+  return OrdinalProperty(std::move(name), "Boolean", TPropKind::Boolean, {}, hasDefault, defaultValue ? 1 : 0,
+                         std::move(get), std::move(set));
 }
 
 TPropInfo Enum(std::string name, std::string typeName, std::vector<std::string> names, bool hasDefault,
                int64_t defaultValue, Getter get, Setter set) {
-  return Ordinal(std::move(name), std::move(typeName), TPropKind::Enum, std::move(names), hasDefault, defaultValue,
-                 std::move(get), std::move(set));
+  return OrdinalProperty(std::move(name), std::move(typeName), TPropKind::Enum, std::move(names), hasDefault,
+                         defaultValue, std::move(get), std::move(set));
 }
 
 TPropInfo Set(std::string name, std::string typeName, std::vector<std::string> names, int64_t defaultValue,
               Getter get, Setter set) {
-  return Ordinal(std::move(name), std::move(typeName), TPropKind::Set, std::move(names), true, defaultValue,
-                 std::move(get), std::move(set));
+  return OrdinalProperty(std::move(name), std::move(typeName), TPropKind::Set, std::move(names), true,
+                         defaultValue, std::move(get), std::move(set));
 }
 
 TPropInfo Object(std::string name, std::string typeName, const TClassInfo* cls,

@@ -10,30 +10,27 @@ void TCustomQuindle::DoCharKey(char key) {
     DoCharKeyForChrArea(key);
 }
 
-// The undo record is taken before the byte changes and the caret advances, the redo record after
-// both, so Undo puts the caret back on the typed digit and Redo where the advance left it.
 void TCustomQuindle::DoCharKeyForHexArea(char key) {
   const uint8_t c = static_cast<uint8_t>(key);
   if (!IsHexDigit(c)) return;
-  const int32_t offset = GetOffset();
-  CreateUndoForModify(offset, 1, 1);
   const uint8_t digit = IsLetter(c) ? static_cast<uint8_t>(UpCaseAscii(c) - 65 + 10) : static_cast<uint8_t>(c - 48);
-  uint8_t* byte = GetRowColPointer(FCaretRow, FCaretCol);
-  *byte = FCaretHigh ? static_cast<uint8_t>((*byte & 0x0F) | (digit << 4)) : static_cast<uint8_t>((*byte & 0xF0) | digit);
-  DrawCurItem(false);
-  DrawCurItem(true);
-  FModified = true;
-  DoRightKey(false);
-  CreateRedoForModify(offset, 1, 1);
-  DoOnChange();
+  const uint8_t byte = *GetRowColPointer(FCaretRow, FCaretCol);
+  TypeByte(FCaretHigh ? static_cast<uint8_t>((byte & 0x0F) | (digit << 4))
+                      : static_cast<uint8_t>((byte & 0xF0) | digit));
 }
 
 void TCustomQuindle::DoCharKeyForChrArea(char key) {
   const uint8_t c = static_cast<uint8_t>(key);
   if (c < 32) return;
+  TypeByte(c);
+}
+
+// The undo record is taken before the byte changes and the caret advances, the redo record after
+// both, so Undo puts the caret back on the typed digit and Redo where the advance left it.
+void TCustomQuindle::TypeByte(uint8_t value) {
   const int32_t offset = GetOffset();
   CreateUndoForModify(offset, 1, 1);
-  *GetRowColPointer(FCaretRow, FCaretCol) = c;
+  *GetRowColPointer(FCaretRow, FCaretCol) = value;
   DrawCurItem(false);
   DrawCurItem(true);
   FModified = true;

@@ -21,21 +21,6 @@ int MulDiv(int a, int b, int c) {
 
 TFont& FontOf(TPersistent& o) { return static_cast<TFont&>(o); }
 
-TPropInfo OrdinalProperty(std::string name, std::string typeName, TPropKind kind, std::vector<std::string> names,
-                          bool hasDefault, int64_t defaultValue, std::function<int64_t(TPersistent&)> get,
-                          std::function<void(TPersistent&, int64_t)> set) {
-  TPropInfo info;
-  info.Name = std::move(name);
-  info.TypeName = std::move(typeName);
-  info.Kind = kind;
-  info.EnumNames = std::move(names);
-  info.HasDefault = hasDefault;
-  info.Default = defaultValue;
-  info.Get = std::move(get);
-  info.Set = std::move(set);
-  return info;
-}
-
 const std::vector<TPropInfo>* FontProperties() {
   static const std::vector<TPropInfo> properties = [] {
     std::vector<TPropInfo> list;

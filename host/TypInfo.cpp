@@ -9,6 +9,7 @@
 #include <charconv>
 #include <map>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -263,6 +264,21 @@ TFormReader LoadLines(std::istream& in) {
 }
 
 }  // namespace
+
+TPropInfo OrdinalProperty(std::string name, std::string typeName, TPropKind kind, std::vector<std::string> names,
+                          bool hasDefault, int64_t defaultValue, std::function<int64_t(TPersistent&)> get,
+                          std::function<void(TPersistent&, int64_t)> set) {
+  TPropInfo info;
+  info.Name = std::move(name);
+  info.TypeName = std::move(typeName);
+  info.Kind = kind;
+  info.EnumNames = std::move(names);
+  info.HasDefault = hasDefault;
+  info.Default = defaultValue;
+  info.Get = std::move(get);
+  info.Set = std::move(set);
+  return info;
+}
 
 const std::vector<TPropInfo>& PublishedProperties(const TPersistent& object) {
   static const std::vector<TPropInfo> none;

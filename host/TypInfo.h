@@ -42,6 +42,12 @@ struct TPropInfo {
   bool Stored = true;  // false: a view of another property, never written
 };
 
+// An ordinal property (Integer, Boolean, Enum or Set kind) read and written through get and set;
+// names are the value or element names of an Enum or Set.
+TPropInfo OrdinalProperty(std::string name, std::string typeName, TPropKind kind, std::vector<std::string> names,
+                          bool hasDefault, int64_t defaultValue, std::function<int64_t(TPersistent&)> get,
+                          std::function<void(TPersistent&, int64_t)> set);
+
 // The published properties of an object's class, in published order (empty when none).
 const std::vector<TPropInfo>& PublishedProperties(const TPersistent& object);
 const TPropInfo* FindPublishedProperty(const TPersistent& object, const std::string& name);

@@ -21,6 +21,7 @@ cleanup() {
   kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM
 
 # Generous waits: a loaded two-core machine running tests in parallel is slow to start X and Designer.
 tries=0

@@ -82,10 +82,7 @@ class DesignerPluginTest : public ::testing::Test {
     widget = OnlyWidget();
     ASSERT_NE(widget, nullptr) << "the plugin offers exactly one widget";
   }
-  void TearDown() override { SetFontDialogRunner(previousRunner); }
-
   QDesignerCustomWidgetInterface* widget = nullptr;
-  TFontDialogRunner previousRunner;
 };
 
 TEST_F(DesignerPluginTest, PluginOffersTQuindleInTheOrvantaGroupAsAQuindleWidget) {
@@ -175,8 +172,8 @@ class DesignerTaskMenuTest : public DesignerPluginTest {
   }
 
   void TearDown() override {
+    SetFontDialogRunner(previousRunner);
     control.reset();
-    DesignerPluginTest::TearDown();
   }
 
   // Triggers the action and answers the message box it may show; returns the box's text.
@@ -195,6 +192,7 @@ class DesignerTaskMenuTest : public DesignerPluginTest {
 
   std::unique_ptr<QWidget> control;
   QDesignerTaskMenuExtension* menu = nullptr;
+  TFontDialogRunner previousRunner;
 };
 
 TEST_F(DesignerTaskMenuTest, TaskMenuOffersEditFontAsTheWidgetsEditAction) {
