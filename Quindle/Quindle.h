@@ -461,6 +461,8 @@ class TCustomQuindle : public TCustomControl {
   void FinishResizingChange();
   // One typed byte put under the caret as one undoable change (QuindleTyping.cpp).
   void TypeByte(uint8_t value);
+  // Applies a record that Undo or Redo has just stepped over (QuindleHistory.cpp).
+  void ApplyAct(const TQuindleAct& act, bool undoing);
 };
 
 // The published control: the class hosts and the designer use.

@@ -105,52 +105,48 @@ bool TCustomQuindle::CanRedo() const { return FActsMgr->CanRedo(); }
 // before the change from one raised afterwards (by a handler of OnChange), which keeps the step.
 bool TCustomQuindle::Undo() {
   if (!FActsMgr->CanUndo()) return false;
-  TQuindleAct* const act = FActsMgr->Undo();
-  const bool wasModified = FModified;
-  FModified = false;
-  try {
-    switch (act->ActType) {
-      case atModify: InternalModifyData(act->Offset, act->Count, act->Data); break;
-      case atInsert: InternalDeleteData(act->Offset, act->Count); break;
-      case atDelete: InternalInsertData(act->Offset, act->Data); break;
-      default: FModified = wasModified; return true;
-    }
-  } catch (...) {
-    if (!FModified) {
-      FActsMgr->FUndoHead = FActsMgr->FUndoHead->Next;
-      FActsMgr->FRedoHead = FActsMgr->FRedoHead->Next;
-    }
-    FModified = FModified || wasModified;
-    throw;
-  }
-  FModified = FModified || wasModified;
-  MoveCaretTo(act->CaretDLen, false);
+  ApplyAct(*FActsMgr->Undo(), true);
   return true;
 }
 
 bool TCustomQuindle::Redo() {
   if (!FActsMgr->CanRedo()) return false;
-  TQuindleAct* const act = FActsMgr->Redo();
+  ApplyAct(*FActsMgr->Redo(), false);
+  return true;
+}
+
+// Undoing takes an insertion back by deleting and a deletion back by inserting; a failure that
+// left the data alone moves both heads back over the record the history has just stepped over.
+void TCustomQuindle::ApplyAct(const TQuindleAct& act, bool undoing) {
   const bool wasModified = FModified;
   FModified = false;
   try {
-    switch (act->ActType) {
-      case atModify: InternalModifyData(act->Offset, act->Count, act->Data); break;
-      case atInsert: InternalInsertData(act->Offset, act->Data); break;
-      case atDelete: InternalDeleteData(act->Offset, act->Count); break;
-      default: FModified = wasModified; return true;
+    switch (act.ActType) {
+      case atModify: InternalModifyData(act.Offset, act.Count, act.Data); break;
+      case atInsert:
+        if (undoing)
+          InternalDeleteData(act.Offset, act.Count);
+        else
+          InternalInsertData(act.Offset, act.Data);
+        break;
+      case atDelete:
+        if (undoing)
+          InternalInsertData(act.Offset, act.Data);
+        else
+          InternalDeleteData(act.Offset, act.Count);
+        break;
+      default: FModified = wasModified; return;
     }
   } catch (...) {
     if (!FModified) {
-      FActsMgr->FUndoHead = FActsMgr->FUndoHead->Prev;
-      FActsMgr->FRedoHead = FActsMgr->FRedoHead->Prev;
+      FActsMgr->FUndoHead = undoing ? FActsMgr->FUndoHead->Next : FActsMgr->FUndoHead->Prev;
+      FActsMgr->FRedoHead = undoing ? FActsMgr->FRedoHead->Next : FActsMgr->FRedoHead->Prev;
     }
     FModified = FModified || wasModified;
     throw;
   }
   FModified = FModified || wasModified;
-  MoveCaretTo(act->CaretDLen, false);
-  return true;
+  MoveCaretTo(act.CaretDLen, false);
 }
 
 // Each record maker copies its bytes before it takes a slot: a copy that fails for lack of

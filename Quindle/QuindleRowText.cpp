@@ -9,11 +9,13 @@ constexpr char HexDigits[] = "0123456789ABCDEF";
 
 TColor PairColor(const TCharAttr& pair, int32_t index) { return index == 0 ? pair.BackColor : pair.ForeColor; }
 
-void SetPairColor(TCharAttr& pair, int32_t index, TColor value) {
+// Every write repaints the owner, also when the value stays the same.
+void SetPairColor(TCharAttr& pair, int32_t index, TColor value, TCustomQuindle* owner) {
   if (index == 0)
     pair.BackColor = value;
   else
     pair.ForeColor = value;
+  if (owner) owner->DoPaint();
 }
 
 }  // namespace
@@ -43,30 +45,12 @@ TColor TQuindleColors::GetCharColor(int32_t index) const { return PairColor(FCha
 TColor TQuindleColors::GetCaretColor(int32_t index) const { return PairColor(FCaretColor, index); }
 TColor TQuindleColors::GetSelectionColor(int32_t index) const { return PairColor(FSelectionColor, index); }
 
-// Every write repaints, also when the value stays the same.
-void TQuindleColors::SetAddressColor(int32_t index, TColor value) {
-  SetPairColor(FAddressColor, index, value);
-  if (FOwner) FOwner->DoPaint();
-}
-
-void TQuindleColors::SetHexColor(int32_t index, TColor value) {
-  SetPairColor(FHexColor, index, value);
-  if (FOwner) FOwner->DoPaint();
-}
-
-void TQuindleColors::SetCharColor(int32_t index, TColor value) {
-  SetPairColor(FCharColor, index, value);
-  if (FOwner) FOwner->DoPaint();
-}
-
-void TQuindleColors::SetCaretColor(int32_t index, TColor value) {
-  SetPairColor(FCaretColor, index, value);
-  if (FOwner) FOwner->DoPaint();
-}
-
+void TQuindleColors::SetAddressColor(int32_t index, TColor value) { SetPairColor(FAddressColor, index, value, FOwner); }
+void TQuindleColors::SetHexColor(int32_t index, TColor value) { SetPairColor(FHexColor, index, value, FOwner); }
+void TQuindleColors::SetCharColor(int32_t index, TColor value) { SetPairColor(FCharColor, index, value, FOwner); }
+void TQuindleColors::SetCaretColor(int32_t index, TColor value) { SetPairColor(FCaretColor, index, value, FOwner); }
 void TQuindleColors::SetSelectionColor(int32_t index, TColor value) {
-  SetPairColor(FSelectionColor, index, value);
-  if (FOwner) FOwner->DoPaint();
+  SetPairColor(FSelectionColor, index, value, FOwner);
 }
 
 void TQuindleColors::Assign(const TPersistent& source) {

@@ -13,10 +13,24 @@ namespace {
 
 constexpr int64_t kFileSize = kGiB;
 
+// Writes the file's dirty pages out, untimed, so that their writeback does not slow what follows.
+void Flush(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+void FlushAndRemove(const std::string& path) {
+  Flush(path);
+  std::remove(path.c_str());
+}
+
 const std::string& SourceFile() {
   static const std::string path = [] {
     const std::string p = WorkDirectory() + "/load.bin";
     WriteFile(p, kFileSize, 0xF11E);
+    Flush(p);
     RunProgram({FindProgram("cat"), p});  // into the page cache
     return p;
   }();
@@ -24,16 +38,6 @@ const std::string& SourceFile() {
 }
 
 std::string TargetFile() { return WorkDirectory() + "/save.bin"; }
-
-// Writes the target's dirty pages out, untimed, so that one run's writeback does not slow the next.
-void FlushAndRemove(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-  std::remove(path.c_str());
-}
 
 double Seconds(const TLapTimer& timer) { return timer.PerIteration(); }
 

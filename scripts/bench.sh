@@ -19,16 +19,12 @@ cmake --build "$build" -j "$jobs"
 status=0
 "$build/bench/quindle-bench" --benchmark_out="$build/bench-results.json" --benchmark_out_format=json "$@" || status=1
 
-# The Qt backend's benchmarks, when they were built; they need a display.
+# The Qt backend's benchmarks, when they were built (they choose an offscreen display themselves).
 if [ -d "$build/bench/qt" ]; then
-  for program in "$build"/bench/qt/quindle-bench*; do
-    [ -x "$program" ] && [ -f "$program" ] || continue
+  for program in "$build"/bench/qt/*; do
+    [ -f "$program" ] && [ -x "$program" ] || continue
     echo "== $(basename "$program")"
-    if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-      xvfb-run -a "$program" "$@" || status=1
-    else
-      "$program" "$@" || status=1
-    fi
+    "$program" "$@" || status=1
   done
 fi
 exit $status

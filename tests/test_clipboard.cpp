@@ -2,6 +2,7 @@
 // private block or another program's text, the code-page round trip, cut with its history, and
 // the failures of registration, open, write and memory.
 #include "tests/support/QuindleFixture.h"
+#include "tests/support/RaisedMessage.h"
 
 #include "host/Backend.h"
 #include "host/Clipbrd.h"
@@ -22,17 +23,11 @@ using Bytes_t = std::vector<uint8_t>;
 const std::string kFormatName = "Quindle Clipboard Format";
 const std::string kRegistrationError = "Cannot register the clipboard format \"Quindle Clipboard Format\"";
 
-class ClipboardTest : public QuindleTest {
+class ClipboardTest : public QuindleControlTest {
  protected:
   void SetUp() override {
-    QuindleTest::SetUp();
-    MakeControl();
-    events.Attach(*control);
+    QuindleControlTest::SetUp();
     backend().ClipboardReset();
-  }
-  void TearDown() override {
-    HostFaults().Reset();
-    QuindleTest::TearDown();
   }
 
   // Puts a private block (and, when given, a text) on the clipboard as a program would.
@@ -423,12 +418,7 @@ TEST_F(ClipboardTest, FailedOpenReachesTheCallerAndChangesNothing) {
     events.Clear();
     const Snapshot before = Take();
     HostFaults().FailClipboardOpen = 1;
-    try {
-      c.op(*control);
-      ADD_FAILURE() << "no exception";
-    } catch (const EClipboardException& e) {
-      EXPECT_EQ(std::string(e.what()), "Cannot open clipboard");
-    }
+    EXPECT_EQ(RaisedMessage<EClipboardException>([&] { c.op(*control); }), "Cannot open clipboard");
     HostFaults().Reset();
     EXPECT_EQ(Take(), before);
     EXPECT_TRUE(events.Take().empty());
@@ -443,12 +433,7 @@ TEST_F(ClipboardTest, ClipboardHeldByAnotherProgramGivesTheSameErrorAndChangesNo
   backend().PutForeignText(u"keep");
   const Snapshot before = Take();
   backend().SetClipboardLocked(true);
-  try {
-    control->CutToClipboard();
-    ADD_FAILURE() << "no exception";
-  } catch (const EClipboardException& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot open clipboard");
-  }
+  EXPECT_EQ(RaisedMessage<EClipboardException>([&] { control->CutToClipboard(); }), "Cannot open clipboard");
   backend().SetClipboardLocked(false);
   EXPECT_EQ(Take(), before);
 }
@@ -487,12 +472,7 @@ TEST_F(RegistrationTest, FailedRegistrationGivesAClearErrorFromEveryOperationAnd
   };
   for (const auto& [name, op] : ops) {
     SCOPED_TRACE(name);
-    try {
-      op();
-      ADD_FAILURE() << "no exception";
-    } catch (const EClipboardException& e) {
-      EXPECT_EQ(std::string(e.what()), kRegistrationError);
-    }
+    EXPECT_EQ(RaisedMessage<EClipboardException>(op), kRegistrationError);
     EXPECT_EQ(Take(), before);
   }
 }

@@ -1,6 +1,7 @@
 // Tests of the data buffer: loads, saves, resizing, insertion, deletion, both forms of
 // modification, the selected bytes, and what each refreshes and fires.
 #include "tests/support/QuindleFixture.h"
+#include "tests/support/RaisedMessage.h"
 
 #include "host/Faults.h"
 
@@ -108,19 +109,8 @@ class TPipeLikeStream : public TStream {
 
 }  // namespace
 
-class DataTest : public QuindleTest {
+class DataTest : public QuindleControlTest {
  protected:
-  void SetUp() override {
-    QuindleTest::SetUp();
-    HostFaults().Reset();
-    MakeControl();
-    events.Attach(*control);
-  }
-  void TearDown() override {
-    HostFaults().Reset();
-    QuindleTest::TearDown();
-  }
-
   // Everything a failed or refused operation must leave as it was.
   struct TState {
     Bytes_t bytes;
@@ -262,12 +252,8 @@ TEST_F(DataTest, AFailedLoadChangesNothing) {
       {"missing file",
        [&] {
          const std::string missing = dir.File("missing.bin");
-         try {
-           control->LoadFromFile(missing);
-           ADD_FAILURE() << "no exception";
-         } catch (const EFOpenError& e) {
-           EXPECT_EQ(e.Message(), "Cannot open file \"" + missing + "\". No such file or directory");
-         }
+         EXPECT_EQ(RaisedMessage<EFOpenError>([&] { control->LoadFromFile(missing); }),
+                   "Cannot open file \"" + missing + "\". No such file or directory");
        }},
       {"read error in the middle of a file",
        [&] {
@@ -289,31 +275,17 @@ TEST_F(DataTest, AFailedLoadChangesNothing) {
       {"stream of unknown size",
        [&] {
          TPipeLikeStream source;
-         try {
-           control->LoadFromStream(source);
-           ADD_FAILURE() << "no exception";
-         } catch (const EReadError& e) {
-           EXPECT_EQ(e.Message(), "Cannot load a stream of unknown size");
-         }
+         EXPECT_EQ(RaisedMessage<EReadError>([&] { control->LoadFromStream(source); }),
+                   "Cannot load a stream of unknown size");
        }},
       {"stream beyond the largest size",
        [&] {
          THugeStream source;
-         try {
-           control->LoadFromStream(source);
-           ADD_FAILURE() << "no exception";
-         } catch (const EReadError& e) {
-           EXPECT_EQ(e.Message(), tooLarge);
-         }
+         EXPECT_EQ(RaisedMessage<EReadError>([&] { control->LoadFromStream(source); }), tooLarge);
        }},
       {"file beyond the largest size",
        [&] {
-         try {
-           control->LoadFromFile(huge);
-           ADD_FAILURE() << "no exception";
-         } catch (const EReadError& e) {
-           EXPECT_EQ(e.Message(), tooLarge);
-         }
+         EXPECT_EQ(RaisedMessage<EReadError>([&] { control->LoadFromFile(huge); }), tooLarge);
        }},
   };
   for (const auto& [name, load] : cases) {
@@ -368,12 +340,7 @@ TEST_F(DataTest, SaveToStreamIntoAStreamThatFailsRaisesTheWriteErrorAndChangesNo
   MakeBusy();
   const TState before = State();
   HostFaults().FailFileWriteAfter = 10;
-  try {
-    control->SaveToStream(target);
-    ADD_FAILURE() << "no exception";
-  } catch (const EWriteError& e) {
-    EXPECT_EQ(e.Message(), "Stream write error");
-  }
+  EXPECT_EQ(RaisedMessage<EWriteError>([&] { control->SaveToStream(target); }), "Stream write error");
   HostFaults().Reset();
   EXPECT_TRUE(State() == before);
   EXPECT_TRUE(events.Take().empty());
@@ -448,12 +415,8 @@ TEST_F(DataTest, AFailedSaveLeavesTheOldFileByteForByteAndNoTemporaryFile) {
     ::chmod(name.c_str(), 0604);
     LoadCounting(2500);
     c.arm();
-    try {
-      control->SaveToFile(name);
-      ADD_FAILURE() << "no exception";
-    } catch (const EWriteError& e) {
-      EXPECT_EQ(e.Message(), "Cannot write file \"" + name + "\". " + c.reason);
-    }
+    EXPECT_EQ(RaisedMessage<EWriteError>([&] { control->SaveToFile(name); }),
+              "Cannot write file \"" + name + "\". " + c.reason);
     HostFaults().Reset();
     EXPECT_EQ(ReadFile(name), old);
     EXPECT_EQ(ModeOf(name), 0604u);
@@ -530,12 +493,8 @@ TEST_F(DataTest, SaveToFileInAMissingDirectoryRaisesACreateError) {
   TTempDir dir;
   const std::string name = dir.File("no/such/dir.bin");
   LoadCounting(3);
-  try {
-    control->SaveToFile(name);
-    ADD_FAILURE() << "no exception";
-  } catch (const EFCreateError& e) {
-    EXPECT_EQ(e.Message(), "Cannot create file \"" + name + "\". No such file or directory");
-  }
+  EXPECT_EQ(RaisedMessage<EFCreateError>([&] { control->SaveToFile(name); }),
+            "Cannot create file \"" + name + "\". No such file or directory");
 }
 
 // ---- DataSize ----------------------------------------------------------------------------------
@@ -619,12 +578,7 @@ TEST_F(DataTest, CallerErrorsRaiseArgumentErrorsAndChangeNothing) {
     SCOPED_TRACE(message);
     MakeBusy();
     const TState before = State();
-    try {
-      call();
-      ADD_FAILURE() << "no exception";
-    } catch (const EArgumentError& e) {
-      EXPECT_EQ(e.Message(), message);
-    }
+    EXPECT_EQ(RaisedMessage<EArgumentError>(call), message);
     EXPECT_TRUE(State() == before);
     EXPECT_TRUE(events.Take().empty());
   }
@@ -785,12 +739,7 @@ TEST_F(DataTest, DeletingTheWholeBufferIsRefusedBeforeAnythingChanges) {
     SCOPED_TRACE(count);
     MakeBusy();
     const TState before = State();
-    try {
-      control->DeleteData(0, count, true);
-      ADD_FAILURE() << "no exception";
-    } catch (const EQuindle& e) {
-      EXPECT_EQ(e.Message(), "Cannot delete whole buffer");
-    }
+    EXPECT_EQ(RaisedMessage<EQuindle>([&] { control->DeleteData(0, count, true); }), "Cannot delete whole buffer");
     EXPECT_TRUE(State() == before);
     EXPECT_TRUE(events.Take().empty());
   }
@@ -927,12 +876,7 @@ TEST_F(DataTest, ReplacingOutsideTheDataDoesNothingAndReplacingAllByNoneIsRefuse
   }
   MakeBusy();
   const TState before = State();
-  try {
-    control->ModifyData(0, 200, "", 0, true);
-    ADD_FAILURE() << "no exception";
-  } catch (const EQuindle& e) {
-    EXPECT_EQ(e.Message(), "Cannot delete whole buffer");
-  }
+  EXPECT_EQ(RaisedMessage<EQuindle>([&] { control->ModifyData(0, 200, "", 0, true); }), "Cannot delete whole buffer");
   EXPECT_TRUE(State() == before);
 }
 
@@ -1002,12 +946,7 @@ TEST_F(DataTest, SettingEmptySelDataOverTheWholeDataIsRefusedAndNothingChanges) 
   control->SelectAll();
   events.Clear();
   const TState before = State();
-  try {
-    control->SetSelData("");
-    ADD_FAILURE() << "no exception";
-  } catch (const EQuindle& e) {
-    EXPECT_EQ(e.Message(), "Cannot delete whole buffer");
-  }
+  EXPECT_EQ(RaisedMessage<EQuindle>([&] { control->SetSelData(""); }), "Cannot delete whole buffer");
   EXPECT_TRUE(State() == before);
   EXPECT_TRUE(events.Take().empty());
 }

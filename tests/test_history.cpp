@@ -1,6 +1,7 @@
 // Tests of the undo and redo history: the manager's two rings, the limit, the records that each
 // change leaves with their caret positions, and Undo / Redo, including refused and failing ones.
 #include "tests/support/QuindleFixture.h"
+#include "tests/support/RaisedMessage.h"
 
 #include "host/Faults.h"
 
@@ -104,31 +105,15 @@ TEST(ActsMgrTest, InitActPreparesASlotButKeepsItsKindAndLinks) {
 TEST(ActsMgrTest, ANegativeLimitIsRefusedAndKeepsTheHistory) {
   TQuindleActsMgr mgr(2);
   Record(mgr, 1);
-  try {
-    mgr.SetUndoLimit(-1);
-    ADD_FAILURE() << "no exception";
-  } catch (const EArgumentError& e) {
-    EXPECT_EQ(e.Message(), "Undo limit must not be negative (-1)");
-  }
+  EXPECT_EQ(RaisedMessage<EArgumentError>([&] { mgr.SetUndoLimit(-1); }), "Undo limit must not be negative (-1)");
   EXPECT_EQ(mgr.UndoLimit(), 2);
   EXPECT_TRUE(mgr.CanUndo());
 }
 
 // ---- the control's history ---------------------------------------------------------------------
 
-class HistoryTest : public QuindleTest {
+class HistoryTest : public QuindleControlTest {
  protected:
-  void SetUp() override {
-    QuindleTest::SetUp();
-    HostFaults().Reset();
-    MakeControl();
-    events.Attach(*control);
-  }
-  void TearDown() override {
-    HostFaults().Reset();
-    QuindleTest::TearDown();
-  }
-
   // Overwrites byte offset with value, recorded.
   void Change(int32_t offset, uint8_t value) { control->ModifyData(offset, &value, 1, true); }
 
@@ -429,12 +414,7 @@ TEST_F(HistoryTest, ARefusedUndoLeavesTheHistoryWhereItWas) {
   const THistoryState before = History();
   for (int attempt = 0; attempt < 2; ++attempt) {
     events.Clear();
-    try {
-      control->Undo();
-      ADD_FAILURE() << "no exception";
-    } catch (const EQuindle& e) {
-      EXPECT_EQ(e.Message(), "Cannot delete whole buffer");
-    }
+    EXPECT_EQ(RaisedMessage<EQuindle>([&] { control->Undo(); }), "Cannot delete whole buffer");
     EXPECT_TRUE(History() == before);
     EXPECT_EQ(Bytes(), (Bytes_t{'a', 'b', 'c'}));
     EXPECT_EQ(control->GetOffset(), 1);

@@ -102,6 +102,19 @@ std::vector<const char*> CodecNames(int codePage) {
   return {};
 }
 
+// The cached converter (a QStringDecoder or QStringEncoder) of a code page, made from the first of
+// its names Qt knows; nullptr when Qt knows none, which is remembered as an invalid entry.
+template <class Converter>
+Converter* CachedConverter(std::map<int, Converter>& cache, int codePage) {
+  if (auto it = cache.find(codePage); it != cache.end()) return it->second.isValid() ? &it->second : nullptr;
+  for (const char* name : CodecNames(codePage)) {
+    Converter converter(name, QStringConverter::Flag::Stateless);
+    if (converter.isValid()) return &cache.emplace(codePage, std::move(converter)).first->second;
+  }
+  cache.emplace(codePage, Converter());
+  return nullptr;
+}
+
 // The Qt palette entry that stands for a Windows system colour.
 TColor PaletteColor(const QPalette& p, int index) {
   using R = QPalette::ColorRole;
@@ -348,24 +361,8 @@ struct TQtBackend::Impl {
   TCodePageTable& CodePageTable(int codePage);
   void CellsOf(std::string_view text, std::vector<TCellChar>& cells);
 
-  QStringDecoder* DecoderFor(int codePage) {
-    if (auto it = Decoders.find(codePage); it != Decoders.end()) return it->second.isValid() ? &it->second : nullptr;
-    for (const char* name : CodecNames(codePage)) {
-      QStringDecoder d(name, QStringConverter::Flag::Stateless);
-      if (d.isValid()) return &Decoders.emplace(codePage, std::move(d)).first->second;
-    }
-    Decoders.emplace(codePage, QStringDecoder());
-    return nullptr;
-  }
-  QStringEncoder* EncoderFor(int codePage) {
-    if (auto it = Encoders.find(codePage); it != Encoders.end()) return it->second.isValid() ? &it->second : nullptr;
-    for (const char* name : CodecNames(codePage)) {
-      QStringEncoder e(name, QStringConverter::Flag::Stateless);
-      if (e.isValid()) return &Encoders.emplace(codePage, std::move(e)).first->second;
-    }
-    Encoders.emplace(codePage, QStringEncoder());
-    return nullptr;
-  }
+  QStringDecoder* DecoderFor(int codePage) { return CachedConverter(Decoders, codePage); }
+  QStringEncoder* EncoderFor(int codePage) { return CachedConverter(Encoders, codePage); }
 
   void UpdateCaretArea() {
     if (TQtWindow* w = WidgetOf(Caret.Window)) UpdateCaretOn(w);

@@ -99,6 +99,14 @@ class QtBackendBehaviour : public QtBackendTest {
     control.Events.clear();
     return control;
   }
+  // Sets the range, page and position of one of the control's bars and returns Qt's bar.
+  QScrollBar* SetBar(TRecordingControl& control, int which, int max, UINT page, int pos) {
+    TScrollInfo info;
+    info.fMask = SIF_ALL;
+    info.nMax = max, info.nPage = page, info.nPos = pos;
+    SetScrollInfo(control.Handle(), which, info, true);
+    return backend->ScrollBar(control.Handle(), which);
+  }
   QWidget* Window(TRecordingControl& control) { return backend->Widget(control.Handle()); }
   QWidget* Client(TRecordingControl& control) { return backend->ClientWidget(control.Handle()); }
   const QImage& Surface(TRecordingControl& control) { return *backend->Surface(control.Handle()); }
@@ -319,11 +327,7 @@ TEST_F(QtBackendBehaviour, UserActionsOnABarArriveAsScrollCodes) {
   };
   TRecordingControl& control = MakeControl(200, 120, WS_VSCROLL | WS_HSCROLL);
   for (int which : {SB_VERT, SB_HORZ}) {
-    TScrollInfo info;
-    info.fMask = SIF_ALL;
-    info.nMax = 99, info.nPage = 10, info.nPos = 40;
-    SetScrollInfo(control.Handle(), which, info, true);
-    QScrollBar* bar = backend->ScrollBar(control.Handle(), which);
+    QScrollBar* bar = SetBar(control, which, 99, 10, 40);
     const std::string prefix = which == SB_VERT ? "vscroll " : "hscroll ";
     for (const Case& c : cases) {
       control.Events.clear();
@@ -338,11 +342,7 @@ TEST_F(QtBackendBehaviour, UserActionsOnABarArriveAsScrollCodes) {
 
 TEST_F(QtBackendBehaviour, AThumbDragCarriesTheFullTrackPositionAndEndsTheScroll) {
   TRecordingControl& control = MakeControl(200, 120, WS_VSCROLL);
-  TScrollInfo info;
-  info.fMask = SIF_ALL;
-  info.nMax = 199999, info.nPage = 1000, info.nPos = 0;
-  SetScrollInfo(control.Handle(), SB_VERT, info, true);
-  QScrollBar* bar = backend->ScrollBar(control.Handle(), SB_VERT);
+  QScrollBar* bar = SetBar(control, SB_VERT, 199999, 1000, 0);
   bar->setSliderDown(true);
   bar->setSliderPosition(150000);
   bar->setSliderDown(false);
@@ -352,11 +352,7 @@ TEST_F(QtBackendBehaviour, AThumbDragCarriesTheFullTrackPositionAndEndsTheScroll
 
 TEST_F(QtBackendBehaviour, AClickOnAnArrowStepsOnceAndEndsTheScroll) {
   TRecordingControl& control = MakeControl(200, 120, WS_VSCROLL);
-  TScrollInfo info;
-  info.fMask = SIF_ALL;
-  info.nMax = 99, info.nPage = 10, info.nPos = 40;
-  SetScrollInfo(control.Handle(), SB_VERT, info, true);
-  QScrollBar* bar = backend->ScrollBar(control.Handle(), SB_VERT);
+  QScrollBar* bar = SetBar(control, SB_VERT, 99, 10, 40);
   const QPoint downArrow(bar->width() / 2, bar->height() - 3);
   QTest::mouseClick(bar, Qt::LeftButton, {}, downArrow);
   Settle();

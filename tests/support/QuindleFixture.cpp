@@ -29,6 +29,17 @@ void QuindleTest::TearDown() {
   HostFaults().Reset();
 }
 
+void QuindleControlTest::SetUp() {
+  QuindleTest::SetUp();
+  MakeControl();
+  events.Attach(*control);
+}
+
+void QuindleControlTest::TearDown() {
+  HostFaults().Reset();
+  QuindleTest::TearDown();
+}
+
 // Loaded is public on TComponent and protected on the control: it is called as the form reader
 // calls it, which gives the default font and measures the cell.
 void QuindleTest::MakeControl(int clientWidth, int clientHeight) {

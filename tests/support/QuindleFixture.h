@@ -55,3 +55,11 @@ class QuindleTest : public ::testing::Test {
   std::unique_ptr<TQuindle> control;
   TEventRecorder events;
 };
+
+// A control on the default window with its events recorded from the start. Faults a test left
+// armed are cleared before the control goes, so that its destruction never meets one.
+class QuindleControlTest : public QuindleTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
