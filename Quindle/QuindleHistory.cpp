@@ -16,6 +16,16 @@ void LinkRing(TQuindleActs& ring) {
   }
 }
 
+// Fills a slot just taken from a ring with a record and the caret position it restores.
+void FillAct(TQuindleAct& act, TQuindleActType type, int32_t offset, int32_t count, AnsiString data,
+             int32_t caretDLen) {
+  act.ActType = type;
+  act.Data = std::move(data);
+  act.Offset = offset;
+  act.Count = count;
+  act.CaretDLen = caretDLen;
+}
+
 }  // namespace
 
 // ---- the manager ---------------------------------------------------------------------------
@@ -155,66 +165,38 @@ void TCustomQuindle::ApplyAct(const TQuindleAct& act, bool undoing) {
 bool TCustomQuindle::CreateUndoForModify(int32_t offset, int32_t oldCount, int32_t newCount) {
   AnsiString oldBytes;
   GetStrAtPos(offset, oldCount, oldBytes);
-  TQuindleAct* const act = FActsMgr->AddUndoItem();
-  act->ActType = atModify;
-  act->Data = std::move(oldBytes);
-  act->Offset = offset;
-  act->Count = newCount;
-  act->CaretDLen = GetDLen();
+  FillAct(*FActsMgr->AddUndoItem(), atModify, offset, newCount, std::move(oldBytes), GetDLen());
   return true;
 }
 
 bool TCustomQuindle::CreateRedoForModify(int32_t offset, int32_t oldCount, int32_t newCount) {
   AnsiString newBytes;
   GetStrAtPos(offset, newCount, newBytes);
-  TQuindleAct* const act = FActsMgr->AddRedoItem();
-  act->ActType = atModify;
-  act->Data = std::move(newBytes);
-  act->Offset = offset;
-  act->Count = oldCount;
-  act->CaretDLen = GetDLen();
+  FillAct(*FActsMgr->AddRedoItem(), atModify, offset, oldCount, std::move(newBytes), GetDLen());
   return true;
 }
 
 bool TCustomQuindle::CreateUndoForInsert(int32_t offset, int32_t count) {
-  TQuindleAct* const act = FActsMgr->AddUndoItem();
-  act->ActType = atInsert;
-  act->Offset = offset;
-  act->Count = count;
-  act->CaretDLen = GetDLen();
+  FillAct(*FActsMgr->AddUndoItem(), atInsert, offset, count, {}, GetDLen());
   return true;
 }
 
 bool TCustomQuindle::CreateRedoForInsert(int32_t offset, int32_t count) {
   AnsiString inserted;
   GetStrAtPos(offset, count, inserted);
-  TQuindleAct* const act = FActsMgr->AddRedoItem();
-  act->ActType = atInsert;
-  act->Data = std::move(inserted);
-  act->Offset = offset;
-  act->Count = count;
-  act->CaretDLen = GetDLen();
+  FillAct(*FActsMgr->AddRedoItem(), atInsert, offset, count, std::move(inserted), GetDLen());
   return true;
 }
 
 bool TCustomQuindle::CreateUndoForDelete(int32_t offset, int32_t count) {
   AnsiString doomed;
   GetStrAtPos(offset, count, doomed);
-  TQuindleAct* const act = FActsMgr->AddUndoItem();
-  act->ActType = atDelete;
-  act->Data = std::move(doomed);
-  act->Offset = offset;
-  act->Count = count;
-  act->CaretDLen = GetDLen();
+  FillAct(*FActsMgr->AddUndoItem(), atDelete, offset, count, std::move(doomed), GetDLen());
   return true;
 }
 
 bool TCustomQuindle::CreateRedoForDelete(int32_t offset, int32_t count) {
-  TQuindleAct* const act = FActsMgr->AddRedoItem();
-  act->ActType = atDelete;
-  act->Offset = offset;
-  act->Count = count;
-  act->CaretDLen = GetDLen();
+  FillAct(*FActsMgr->AddRedoItem(), atDelete, offset, count, {}, GetDLen());
   return true;
 }
 

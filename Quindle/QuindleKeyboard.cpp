@@ -283,9 +283,7 @@ void TCustomQuindle::DoPageDownKey(bool extend) {
 void TCustomQuindle::DoCtrlUpKey(bool keep) {
   if (FTopRow <= 0) return;
   --FTopRow;
-  if (keep) {
-    FCaretRow = RowInView(FCaretRow, FTopRow, PageRows(FVisibleRows));
-  }
+  if (keep) FCaretRow = RowInView(FCaretRow, FTopRow, PageRows(FVisibleRows));
   UpdateScrollPos(skVertical, FTopRow);
   DrawAllRow();
 }

@@ -299,12 +299,7 @@ TEST_F(ClipboardTest, CutOfEverythingIsRefusedAndTouchesNothing) {
   control->SelectAll();
   const Snapshot before = Take();
   const int opens = backend().ClipboardOpens();
-  try {
-    control->CutToClipboard();
-    FAIL() << "no exception";
-  } catch (const EQuindle& e) {
-    EXPECT_STREQ(e.what(), "Cannot delete whole buffer");
-  }
+  EXPECT_EQ(RaisedMessage<EQuindle>([&] { control->CutToClipboard(); }), "Cannot delete whole buffer");
   EXPECT_EQ(Take(), before);
   EXPECT_EQ(backend().ClipboardOpens(), opens);
 }
@@ -383,12 +378,7 @@ TEST_F(ClipboardTest, FailedBlockMemoryIsReportedClearly) {
   LoadCounting(8);
   control->SelectAll();
   HostFaults().FailGlobalAlloc = 1;
-  try {
-    control->CopyToClipboard();
-    FAIL() << "no exception";
-  } catch (const EOutOfMemory& e) {
-    EXPECT_STREQ(e.what(), "Out of memory for the clipboard data");
-  }
+  EXPECT_EQ(RaisedMessage<EOutOfMemory>([&] { control->CopyToClipboard(); }), "Out of memory for the clipboard data");
 }
 
 TEST_F(ClipboardTest, FailedOpenReachesTheCallerAndChangesNothing) {

@@ -1,6 +1,7 @@
 // The font and the character cell: the default font after loading from a form, measuring the
 // cell, re-measuring on every font change, and refusing fonts whose characters differ in width.
 #include "tests/support/QuindleFixture.h"
+#include "tests/support/RaisedMessage.h"
 
 #include <algorithm>
 #include <string>
@@ -98,12 +99,7 @@ TEST_F(FontTest, ProportionalFontIsRefusedAndNothingChanges) {
   font.SetHeight(-24);
   backend().ClearDrawLog(Window());
 
-  try {
-    control->SetFont(&font);
-    FAIL() << "a proportional font was accepted";
-  } catch (const EQuindle& e) {
-    EXPECT_EQ(e.Message(), "Font must have the same width");
-  }
+  EXPECT_EQ(RaisedMessage<EQuindle>([&] { control->SetFont(&font); }), "Font must have the same width");
 
   EXPECT_EQ(control->GetFont()->Name(), name);
   EXPECT_EQ(control->GetFont()->Height(), height);

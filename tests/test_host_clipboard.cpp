@@ -3,6 +3,7 @@
 #include "host/Clipbrd.h"
 #include "host/CodePage.h"
 #include "tests/support/HostTest.h"
+#include "tests/support/RaisedMessage.h"
 
 #include <cstring>
 
@@ -98,12 +99,7 @@ TEST_F(ClipboardTest, OpenFailsWhenTheStoreRefusesOrAFaultIsArmed) {
   for (const Case& c : cases) {
     backend().SetClipboardLocked(c.locked);
     HostFaults().FailClipboardOpen = c.fault;
-    try {
-      Clipboard().Open();
-      ADD_FAILURE() << c.name << ": opened";
-    } catch (const EClipboardException& e) {
-      EXPECT_EQ(e.Message(), "Cannot open clipboard") << c.name;
-    }
+    EXPECT_EQ(RaisedMessage<EClipboardException>([&] { Clipboard().Open(); }), "Cannot open clipboard") << c.name;
     EXPECT_EQ(Clipboard().OpenCount(), 0) << c.name;
     backend().SetClipboardLocked(false);
   }
@@ -117,12 +113,8 @@ TEST_F(ClipboardTest, OpenFailsWhenTheStoreRefusesOrAFaultIsArmed) {
 TEST_F(ClipboardTest, FailedWriteRaisesAndLeavesTheBlockWithTheCaller) {
   HostFaults().FailClipboardWrite = 1;
   HGLOBAL block = BlockWith("xy");
-  try {
-    Clipboard().SetAsHandle(Private(), block);
-    ADD_FAILURE() << "wrote";
-  } catch (const EClipboardException& e) {
-    EXPECT_EQ(e.Message(), "Cannot set clipboard data");
-  }
+  EXPECT_EQ(RaisedMessage<EClipboardException>([&] { Clipboard().SetAsHandle(Private(), block); }),
+            "Cannot set clipboard data");
   EXPECT_EQ(GlobalSize(block), 2u) << "the caller still owns the block";
   EXPECT_EQ(Clipboard().OpenCount(), 0) << "closed again";
   EXPECT_FALSE(backend().ClipboardIsOpen());
@@ -158,12 +150,7 @@ TEST_F(ClipboardTest, SystemCodePageSwitchesAndRefusesWhatNoOneConverts) {
   SetSystemCodePage(CP_LATIN1);
   EXPECT_EQ(SystemCodePage(), CP_LATIN1);
   EXPECT_EQ(AnsiToUnicode("\x80"), u"\u0080");
-  try {
-    SetSystemCodePage(CP_SHIFT_JIS);
-    ADD_FAILURE() << "accepted";
-  } catch (const EArgumentError& e) {
-    EXPECT_EQ(e.Message(), "Code page 932 is not supported");
-  }
+  EXPECT_EQ(RaisedMessage<EArgumentError>([&] { SetSystemCodePage(CP_SHIFT_JIS); }), "Code page 932 is not supported");
   EXPECT_EQ(SystemCodePage(), CP_LATIN1);
   EXPECT_TRUE(IsDoubleByteCodePage(CP_SHIFT_JIS));
   EXPECT_FALSE(IsDoubleByteCodePage(CP_WINDOWS_1252));

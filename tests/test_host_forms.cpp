@@ -5,6 +5,7 @@
 #include "host/Graphics.h"
 #include "host/TypInfo.h"
 #include "tests/support/HostTest.h"
+#include "tests/support/RaisedMessage.h"
 
 #include <memory>
 #include <sstream>
@@ -171,12 +172,8 @@ TEST_F(FormsTest, ReaderSetsEveryStoredValueThroughItsWriterInFileOrderThenCalls
 
 TEST_F(FormsTest, ReaderCreatesOnlyRegisteredClasses) {
   std::istringstream in("object X: TNeverRegistered\nend\n");
-  try {
-    delete ReadNewComponent(in, nullptr);
-    FAIL() << "an unregistered class was created";
-  } catch (const EReadError& e) {
-    EXPECT_EQ(e.Message(), "Line 1: Class TNeverRegistered not found");
-  }
+  EXPECT_EQ(RaisedMessage<EReadError>([&] { delete ReadNewComponent(in, nullptr); }),
+            "Line 1: Class TNeverRegistered not found");
   RegisterClass(TFormProbe::StaticClass());
   std::istringstream again("object X: TFormProbe\n  Count = 4\nend\n");
   std::unique_ptr<TComponent> read(ReadNewComponent(again, nullptr));
@@ -207,12 +204,7 @@ TEST_F(FormsTest, MalformedFormTextIsRefusedWithTheLineAndTheReason) {
   for (const Case& c : cases) {
     TFormProbe probe;
     std::istringstream in(std::string("object Probe1: TFormProbe\n") + c.body);
-    try {
-      ReadComponent(in, probe);
-      ADD_FAILURE() << c.name << ": accepted";
-    } catch (const EReadError& e) {
-      EXPECT_EQ(e.Message(), c.message) << c.name;
-    }
+    EXPECT_EQ(RaisedMessage<EReadError>([&] { ReadComponent(in, probe); }), c.message) << c.name;
     EXPECT_EQ(probe.ComponentState() & (csLoading | csReading), 0u) << c.name;
     EXPECT_TRUE(probe.Calls.empty() || probe.Calls.back() != "Loaded") << c.name << ": Loaded after a failure";
   }
@@ -232,12 +224,7 @@ TEST_F(FormsTest, HeaderMustNameTheComponentsClass) {
   for (const Case& c : cases) {
     TFormProbe probe;
     std::istringstream in(c.text);
-    try {
-      ReadComponent(in, probe);
-      ADD_FAILURE() << c.name << ": accepted";
-    } catch (const EReadError& e) {
-      EXPECT_EQ(e.Message(), c.message) << c.name;
-    }
+    EXPECT_EQ(RaisedMessage<EReadError>([&] { ReadComponent(in, probe); }), c.message) << c.name;
   }
 }
 

@@ -2,6 +2,7 @@
 // armed failures of memory, reads and writes; update brackets of string lists.
 #include "host/Classes.h"
 #include "tests/support/HostTest.h"
+#include "tests/support/RaisedMessage.h"
 
 #include <cstdio>
 #include <cstring>
@@ -39,16 +40,6 @@ class StreamTest : public HostTest {
 
   std::filesystem::path dir;
 };
-
-template <class E, class F>
-std::string MessageOf(F&& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.Message();
-  }
-  return "(nothing raised)";
-}
 
 // ---- memory stream ---------------------------------------------------------------------------------
 
@@ -111,7 +102,7 @@ TEST_F(StreamTest, FailedGrowthRaisesOutOfMemoryAndLeavesTheStreamAsItWas) {
   s.WriteBuffer("keep", 4);
   HostFaults().FailStreamGrowth = 1;
   const std::string big(20000, 'x');
-  EXPECT_EQ(MessageOf<EOutOfMemory>([&] { s.WriteBuffer(big.data(), static_cast<int64_t>(big.size())); }),
+  EXPECT_EQ(RaisedMessage<EOutOfMemory>([&] { s.WriteBuffer(big.data(), static_cast<int64_t>(big.size())); }),
             "Out of memory");
   EXPECT_EQ(Content(s), "keep");
   EXPECT_EQ(s.Position(), 4);
@@ -127,7 +118,7 @@ TEST_F(StreamTest, FailedLoadLeavesTheTargetAsItWas) {
   TMemoryStream target;
   target.WriteBuffer("before", 6);
   HostFaults().FailFileReadAfter = 100;
-  EXPECT_EQ(MessageOf<EReadError>([&] { target.LoadFromFile(PathOf("in.bin")); }), "Stream read error");
+  EXPECT_EQ(RaisedMessage<EReadError>([&] { target.LoadFromFile(PathOf("in.bin")); }), "Stream read error");
   EXPECT_EQ(Content(target), "before");
 }
 
@@ -164,12 +155,12 @@ TEST_F(StreamTest, FilesRoundTripThroughSaveAndLoad) {
 
 TEST_F(StreamTest, OpenAndCreateErrorsNameTheFileAndTheReason) {
   const std::string missing = PathOf("missing.bin");
-  EXPECT_EQ(MessageOf<EFOpenError>([&] { TFileStream f(missing, fmOpenRead | fmShareDenyNone); }),
+  EXPECT_EQ(RaisedMessage<EFOpenError>([&] { TFileStream f(missing, fmOpenRead | fmShareDenyNone); }),
             "Cannot open file \"" + missing + "\". No such file or directory");
   const std::string inMissingDir = PathOf("no/such/dir.bin");
-  EXPECT_EQ(MessageOf<EFCreateError>([&] { TFileStream f(inMissingDir, fmCreate); }),
+  EXPECT_EQ(RaisedMessage<EFCreateError>([&] { TFileStream f(inMissingDir, fmCreate); }),
             "Cannot create file \"" + inMissingDir + "\". No such file or directory");
-  EXPECT_EQ(MessageOf<EFOpenError>([&] { TFileStream f(dir.string(), fmOpenRead); }),
+  EXPECT_EQ(RaisedMessage<EFOpenError>([&] { TFileStream f(dir.string(), fmOpenRead); }),
             "Cannot open file \"" + dir.string() + "\". Is a directory");
 }
 
@@ -177,7 +168,7 @@ TEST_F(StreamTest, ReadOnlyStreamRefusesWrites) {
   WriteFile("ro.bin", "data");
   TFileStream f(PathOf("ro.bin"), fmOpenRead | fmShareDenyNone);
   EXPECT_EQ(f.Size(), 4);
-  EXPECT_EQ(MessageOf<EWriteError>([&] { f.WriteBuffer("x", 1); }), "Stream write error");
+  EXPECT_EQ(RaisedMessage<EWriteError>([&] { f.WriteBuffer("x", 1); }), "Stream write error");
   EXPECT_EQ(ReadFile("ro.bin"), "data");
 }
 
@@ -185,7 +176,7 @@ TEST_F(StreamTest, ArmedWriteFailureMakesAShortWriteThatRaises) {
   HostFaults().FailFileWriteAfter = 3;
   TMemoryStream s;
   s.WriteBuffer("abcdef", 6);
-  EXPECT_EQ(MessageOf<EWriteError>([&] { s.SaveToFile(PathOf("full.bin")); }), "Stream write error");
+  EXPECT_EQ(RaisedMessage<EWriteError>([&] { s.SaveToFile(PathOf("full.bin")); }), "Stream write error");
   EXPECT_EQ(ReadFile("full.bin"), "abc") << "the disk took what it could";
   TFileStream again(PathOf("again.bin"), fmCreate);
   EXPECT_EQ(again.Write("z", 1), 0) << "the disk stays full";
