@@ -45,13 +45,13 @@ THostBackend& Backend() {
 void SetBackend(THostBackend* backend) { Installed() = backend; }
 
 TFontSpec FontSpecOf(const TFont& font) {
-  TFontSpec spec;
-  spec.Name = font.Name();
-  spec.Height = font.Height();
-  spec.Pitch = font.Pitch();
-  spec.Style = font.Style();
-  spec.Charset = font.Charset();
-  return spec;
+  TFontSpec wanted;
+  wanted.Name = font.Name();
+  wanted.Height = font.Height();
+  wanted.Pitch = font.Pitch();
+  wanted.Style = font.Style();
+  wanted.Charset = font.Charset();
+  return wanted;
 }
 
 TSize ClientSizeForStyle(int width, int height, uint32_t style, uint32_t exStyle) {

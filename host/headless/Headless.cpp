@@ -61,7 +61,7 @@ std::vector<THeadlessFont> DefaultCatalogue() {
 
 constexpr const char* kFallbackFace = "MS Sans Serif";
 
-int CellHeight(const TFontSpec& spec) { return spec.Height == 0 ? 16 : std::abs(spec.Height); }
+int CellHeight(const TFontSpec& wanted) { return wanted.Height == 0 ? 16 : std::abs(wanted.Height); }
 
 int Scaled(double ratio, int height) { return std::max(1, static_cast<int>(std::lround(ratio * height))); }
 

@@ -163,7 +163,7 @@ struct TGlyphKeyHash {
 
 // A font as asked for, what Qt made of it, and its glyph images.
 struct TFontEntry {
-  TFontSpec Spec;
+  TFontSpec Requested;
   QFont Font;
   int CellWidth = 0;
   int Height = 0;
@@ -356,7 +356,7 @@ struct TQtBackend::Impl {
   }
   QRgb Rgb(TColor color) { return RgbOf(ResolveSystem(color)); }
 
-  TFontEntry& FontFor(const TFontSpec& spec);
+  TFontEntry& FontFor(const TFontSpec& wanted);
   const QImage& Glyph(TFontEntry& font, QRgb fore, QRgb back, char32_t ch, uint8_t cells);
   TCodePageTable& CodePageTable(int codePage);
   void CellsOf(std::string_view text, std::vector<TCellChar>& cells);
@@ -777,34 +777,34 @@ void TQtBackend::Impl::UpdateCaretOn(TQtWindow* w) {
   w->Client->update(QRect(Caret.X, Caret.Y, Caret.Width, Caret.Height));
 }
 
-TFontEntry& TQtBackend::Impl::FontFor(const TFontSpec& spec) {
-  if (LastFont && LastFont->Spec == spec) return *LastFont;
+TFontEntry& TQtBackend::Impl::FontFor(const TFontSpec& wanted) {
+  if (LastFont && LastFont->Requested == wanted) return *LastFont;
   for (auto& f : Fonts)
-    if (f->Spec == spec) return *(LastFont = f.get());
+    if (f->Requested == wanted) return *(LastFont = f.get());
 
   auto entry = std::make_unique<TFontEntry>();
-  entry->Spec = spec;
+  entry->Requested = wanted;
   QFont font;
-  if (spec.Name.empty())
+  if (wanted.Name.empty())
     font = QGuiApplication::font();
-  else if (SameName(spec.Name, FixedsysName) || (IsWindowsFixedFamily(spec.Name) && !QFontDatabase::hasFamily(QString::fromStdString(spec.Name))))
+  else if (SameName(wanted.Name, FixedsysName) || (IsWindowsFixedFamily(wanted.Name) && !QFontDatabase::hasFamily(QString::fromStdString(wanted.Name))))
     font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   else
-    font = QFont(QString::fromStdString(spec.Name));
-  if (spec.Pitch == fpFixed) font.setStyleHint(QFont::TypeWriter);
-  font.setBold((spec.Style & (1u << fsBold)) != 0);
-  font.setItalic((spec.Style & (1u << fsItalic)) != 0);
-  font.setUnderline((spec.Style & (1u << fsUnderline)) != 0);
-  font.setStrikeOut((spec.Style & (1u << fsStrikeOut)) != 0);
+    font = QFont(QString::fromStdString(wanted.Name));
+  if (wanted.Pitch == fpFixed) font.setStyleHint(QFont::TypeWriter);
+  font.setBold((wanted.Style & (1u << fsBold)) != 0);
+  font.setItalic((wanted.Style & (1u << fsItalic)) != 0);
+  font.setUnderline((wanted.Style & (1u << fsUnderline)) != 0);
+  font.setStrikeOut((wanted.Style & (1u << fsStrikeOut)) != 0);
   font.setKerning(false);
   font.setHintingPreference(QFont::PreferFullHinting);
-  if (spec.Height < 0) {
-    font.setPixelSize(-spec.Height);
-  } else if (spec.Height > 0) {
+  if (wanted.Height < 0) {
+    font.setPixelSize(-wanted.Height);
+  } else if (wanted.Height > 0) {
     // A positive height is the cell height: the largest character size whose cell fits.
-    int pixels = spec.Height;
+    int pixels = wanted.Height;
     font.setPixelSize(pixels);
-    while (pixels > 1 && QFontMetrics(font).height() > spec.Height) font.setPixelSize(--pixels);
+    while (pixels > 1 && QFontMetrics(font).height() > wanted.Height) font.setPixelSize(--pixels);
   } else {
     font.setPixelSize(16);
   }
