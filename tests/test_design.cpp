@@ -6,6 +6,7 @@
 #include "host/Resources.h"
 #include "host/TypInfo.h"
 #include "tests/support/QuindleFixture.h"
+#include "tests/support/RaisedMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -274,35 +275,20 @@ TEST_F(DesignTest, InvalidRegistrationsAreRefusedWithoutRegisteringAnything) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      c.call();
-      ADD_FAILURE() << "no exception";
-    } catch (const EArgumentError& e) {
-      EXPECT_EQ(e.Message(), c.message);
-    }
+    EXPECT_EQ(RaisedMessage<EArgumentError>([&] { c.call(); }), c.message);
     EXPECT_TRUE(PalettePages().empty());
     EXPECT_TRUE(RegisteredPropertyEditors().empty());
   }
 }
 
 TEST_F(DesignTest, PropertyEditorRefusesANilComponentAndAnIndexOutsideItsComponents) {
-  try {
-    FontEditorFor({nullptr});
-    ADD_FAILURE() << "no exception";
-  } catch (const EArgumentError& e) {
-    EXPECT_EQ(e.Message(), "Property editor for Font was given a nil component");
-  }
+  EXPECT_EQ(RaisedMessage<EArgumentError>([&] { FontEditorFor({nullptr}); }), "Property editor for Font was given a nil component");
 
   TComponent component(nullptr);
   TQuindleFontProperty editor = FontEditorFor({&component});
   for (int index : {-1, 1}) {
     SCOPED_TRACE(index);
-    try {
-      editor.GetComponent(index);
-      ADD_FAILURE() << "no exception";
-    } catch (const EArgumentError& e) {
-      EXPECT_EQ(e.Message(), "List index out of bounds (" + std::to_string(index) + ")");
-    }
+    EXPECT_EQ(RaisedMessage<EArgumentError>([&] { editor.GetComponent(index); }), "List index out of bounds (" + std::to_string(index) + ")");
   }
 }
 
@@ -380,12 +366,7 @@ TEST_F(DesignTest, ChoosingAProportionalFontIsRefusedAndChangesNothing) {
   before.Assign(*watched->Font());
   TQuindleFontProperty editor = FontEditorFor({watched.get()});
 
-  try {
-    editor.Edit();
-    ADD_FAILURE() << "no exception";
-  } catch (const EQuindle& e) {
-    EXPECT_EQ(e.Message(), "Font must have the same width");
-  }
+  EXPECT_EQ(RaisedMessage<EQuindle>([&] { editor.Edit(); }), "Font must have the same width");
 
   EXPECT_TRUE(watched->Font()->SameAs(before));
   EXPECT_EQ(events.Take(), std::vector<std::string>{"dialog"});  // no repaint request
@@ -429,12 +410,7 @@ TEST_F(DesignTest, EditingAComponentOfAnotherClassRaisesTheCastError) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TQuindleFontProperty editor = FontEditorFor({c.component});
-    try {
-      editor.Edit();
-      ADD_FAILURE() << "no exception";
-    } catch (const EInvalidCast& e) {
-      EXPECT_EQ(e.Message(), "Invalid class typecast");
-    }
+    EXPECT_EQ(RaisedMessage<EInvalidCast>([&] { editor.Edit(); }), "Invalid class typecast");
   }
   EXPECT_TRUE(runs.empty());
   EXPECT_EQ(designer.ModifiedCount(), 0);
@@ -535,12 +511,7 @@ TEST_F(DesignTest, BitmapReaderRefusesDamagedBitmaps) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      DecodePaletteBitmap(c.bytes);
-      ADD_FAILURE() << "no exception";
-    } catch (const EInvalidGraphic& e) {
-      EXPECT_EQ(e.Message(), c.message);
-    }
+    EXPECT_EQ(RaisedMessage<EInvalidGraphic>([&] { DecodePaletteBitmap(c.bytes); }), c.message);
   }
 }
 
