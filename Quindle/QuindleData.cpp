@@ -16,28 +16,18 @@ namespace {
 constexpr int64_t MaxDataSize = std::numeric_limits<int32_t>::max();
 
 // A read-only stream over a caller's memory block, so that every load takes one path.
-class TBufferReadStream : public TStream {
+class TBufferReadStream : public TReadOnlyStream {
  public:
-  TBufferReadStream(const void* buffer, int64_t size) : FBuffer(static_cast<const uint8_t*>(buffer)), FSize(size) {}
+  TBufferReadStream(const void* buffer, int64_t size)
+      : TReadOnlyStream(size), FBuffer(static_cast<const uint8_t*>(buffer)) {}
 
-  int64_t Read(void* buffer, int64_t count) override {
-    const int64_t n = std::max<int64_t>(0, std::min(count, FSize - FPosition));
-    if (n > 0) std::memcpy(buffer, FBuffer + FPosition, static_cast<size_t>(n));
-    FPosition += n;
-    return n;
+ protected:
+  void ReadAt(void* buffer, int64_t position, int64_t count) override {
+    std::memcpy(buffer, FBuffer + position, static_cast<size_t>(count));
   }
-  int64_t Write(const void*, int64_t) override { return 0; }
-  int64_t Seek(int64_t offset, TSeekOrigin origin) override {
-    const int64_t base = origin == soBeginning ? 0 : origin == soCurrent ? FPosition : FSize;
-    FPosition = std::clamp<int64_t>(base + offset, 0, FSize);
-    return FPosition;
-  }
-  int64_t Size() override { return FSize; }
 
  private:
   const uint8_t* FBuffer;
-  int64_t FSize;
-  int64_t FPosition = 0;
 };
 
 [[noreturn]] void RaiseArgument(const std::string& message) { throw EArgumentError(message); }

@@ -53,29 +53,19 @@ void FillRandom(uint8_t* out, int64_t size, TRandom& random) {
 
 // A read-only stream that makes its bytes as they are read, so loading it builds the content in
 // the control's own buffer without a second copy.
-class TMadeStream : public TStream {
+class TMadeStream : public TReadOnlyStream {
  public:
-  TMadeStream(int64_t size, bool random, uint64_t seed) : FSize(size), FRandomBytes(random), FRandom(seed) {}
-  int64_t Read(void* buffer, int64_t count) override {
-    const int64_t n = std::max<int64_t>(0, std::min(count, FSize - FPosition));
+  TMadeStream(int64_t size, bool random, uint64_t seed) : TReadOnlyStream(size), FRandomBytes(random), FRandom(seed) {}
+
+ protected:
+  void ReadAt(void* buffer, int64_t, int64_t count) override {
     if (FRandomBytes)
-      FillRandom(static_cast<uint8_t*>(buffer), n, FRandom);
+      FillRandom(static_cast<uint8_t*>(buffer), count, FRandom);
     else
-      std::memset(buffer, 0, static_cast<size_t>(n));
-    FPosition += n;
-    return n;
+      std::memset(buffer, 0, static_cast<size_t>(count));
   }
-  int64_t Write(const void*, int64_t) override { return 0; }
-  int64_t Seek(int64_t offset, TSeekOrigin origin) override {
-    const int64_t base = origin == soBeginning ? 0 : origin == soCurrent ? FPosition : FSize;
-    FPosition = std::clamp<int64_t>(base + offset, 0, FSize);
-    return FPosition;
-  }
-  int64_t Size() override { return FSize; }
 
  private:
-  int64_t FSize;
-  int64_t FPosition = 0;
   bool FRandomBytes;
   TRandom FRandom;
 };

@@ -259,3 +259,16 @@ int TStringList::Add(const AnsiString& s) {
   FItems.push_back(s);
   return static_cast<int>(FItems.size()) - 1;
 }
+
+int64_t TReadOnlyStream::Read(void* buffer, int64_t count) {
+  const int64_t n = std::max<int64_t>(0, std::min(count, FSize - FPosition));
+  if (n > 0) ReadAt(buffer, FPosition, n);
+  FPosition += n;
+  return n;
+}
+
+int64_t TReadOnlyStream::Seek(int64_t offset, TSeekOrigin origin) {
+  const int64_t base = origin == soBeginning ? 0 : origin == soCurrent ? FPosition : FSize;
+  FPosition = std::clamp<int64_t>(base + offset, 0, FSize);
+  return FPosition;
+}

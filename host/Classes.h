@@ -62,6 +62,26 @@ class TMemoryStream : public TStream {
   int64_t FPosition = 0;
 };
 
+// A stream of a fixed size that is only read: the position and seeking live here, the bytes come
+// from ReadAt. Writes move nothing.
+class TReadOnlyStream : public TStream {
+ public:
+  explicit TReadOnlyStream(int64_t size) : FSize(size) {}
+
+  int64_t Read(void* buffer, int64_t count) override;
+  int64_t Write(const void*, int64_t) override { return 0; }
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  int64_t Size() override { return FSize; }
+
+ protected:
+  // Fills buffer with the count bytes that stand at position; count is never past the end.
+  virtual void ReadAt(void* buffer, int64_t position, int64_t count) = 0;
+
+ private:
+  int64_t FSize;
+  int64_t FPosition = 0;
+};
+
 // File open modes: the low nibble is the access, the next one the sharing.
 constexpr uint16_t fmOpenRead = 0x0000;
 constexpr uint16_t fmOpenWrite = 0x0001;
