@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <utility>
@@ -194,8 +195,13 @@ struct TFormReader {
         }
         return bits;
       }
-      default:
-        return ParseInteger(text);
+      default: {
+        // Every integer property holds 32 bits; a wider value would be cut down silently.
+        const int64_t value = ParseInteger(text);
+        if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+          Fail("Integer value '" + text + "' out of range for property " + prop.Name);
+        return value;
+      }
     }
   }
 
