@@ -1,6 +1,6 @@
-// quindle-edit from the outside: keys typed into its window on a private X server, the saved
-// file's bytes, the system clipboard as other programs see it, its message boxes, and the pixels
-// of the window it renders without a display.
+// quindle-edit from the outside: keys, mouse drags and wheel turns in its window on a private X
+// server, the saved file's bytes, the system clipboard as other programs see it, its message
+// boxes, and the pixels of the window it renders without a display.
 #include "XSession.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +42,73 @@ std::vector<std::string> EditorEnvironment(const TScratchDir& scratch, const std
   env.insert(env.end(), {"QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + runtime, "QT_ACCESSIBILITY=0", "NO_AT_BRIDGE=1",
                          std::string("LSAN_OPTIONS=suppressions=") + QUINDLE_E2E_LEAK_SUPPRESSIONS + ":print_suppressions=0"});
   return env;
+}
+
+struct TShot {
+  QImage Image;
+  // The bounding box of the pixels of exactly this colour, within the given columns.
+  QRect Box(QRgb colour, int fromX, int toX) const {
+    QRect box;
+    for (int y = 0; y < Image.height(); ++y)
+      for (int x = std::max(0, fromX); x < std::min(toX, Image.width()); ++x)
+        if ((Image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) box |= QRect(x, y, 1, 1);
+    return box;
+  }
+  // The share of the cell's pixels that have exactly this colour.
+  double Share(QRgb colour, const QRect& cell) const {
+    int hits = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+      for (int x = cell.left(); x <= cell.right(); ++x) hits += (Image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return static_cast<double>(hits) / (cell.width() * cell.height());
+  }
+};
+
+// Where the rows lie in the editor's window, in window pixels. The window rendered without a
+// display has the size and layout of the one on an X server, so it is measured there.
+struct TRowLayout {
+  int Width = 0;  // the window's
+  int HexLeft = 0, CharLeft = 0, Top = 0, CellWidth = 0, CellHeight = 0;
+  int Bottom = 0;  // of the client area, where the horizontal bar starts
+  int RowsRight() const { return CharLeft + 16 * CellWidth; }
+  int VisibleRows() const { return (Bottom - Top) / CellHeight; }
+  // The middle of the vertical bar's width, right of the rows.
+  int BarX() const { return RowsRight() + (Width - RowsRight()) / 2; }
+  // The middle of the first digit of the byte in a column of a visible row.
+  int DigitX(int column) const { return HexLeft + 3 * column * CellWidth + CellWidth / 2; }
+  int RowY(int row) const { return Top + row * CellHeight + CellHeight / 2; }
+};
+
+// quindle-edit run without a display with the arguments (a file, --screenshot OUT.png, ...).
+TRunResult RenderEditor(const TScratchDir& scratch, const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv{QUINDLE_EDIT_PROGRAM};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return RunProgram(argv, EditorEnvironment(scratch, "DISPLAY="));
+}
+
+// The caret starts on byte 0; its cell in the character area is drawn white on blue and gives
+// the rows' top, the cell's size and the left edges of both areas. The address text is blue
+// too, so only the right two thirds are searched.
+void MeasureRows(const TScratchDir& scratch, const std::string& file, TRowLayout& layout) {
+  const std::string png = scratch.File("layout.png");
+  const TRunResult run = RenderEditor(scratch, {file, "--screenshot", png});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  const TShot shot{QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32)};
+  ASSERT_FALSE(shot.Image.isNull());
+  const QRect caretChar = shot.Box(qRgb(0, 0, 255), shot.Image.width() / 3, shot.Image.width());
+  ASSERT_GT(caretChar.width(), 3) << "no cell in the caret colours";
+  layout.Width = shot.Image.width();
+  layout.CellWidth = caretChar.width();
+  layout.CellHeight = caretChar.height();
+  layout.Top = caretChar.top();
+  layout.CharLeft = caretChar.left();
+  layout.HexLeft = caretChar.left() - 48 * caretChar.width();
+  // The gap before the character area is blank down to the client area's bottom edge, also on a
+  // row cut off there.
+  const int gapX = layout.CharLeft - layout.CellWidth / 2;
+  int y = layout.Top;
+  while (y < shot.Image.height() && (shot.Image.pixel(gapX, y) & 0xFFFFFF) == 0xFFFFFF) ++y;
+  layout.Bottom = y;
+  ASSERT_GT(layout.VisibleRows(), 2);
 }
 
 // One thing a user does: keys, typed text, or turning to a window that opens or closes.
@@ -129,6 +196,9 @@ class EditorOnX : public testing::Test {
     EXPECT_TRUE(arrived) << target << " holds " << (held ? HexOf(*held) : "nothing") << "instead of "
                          << HexOf(expected);
   }
+
+  // Moves the pointer to a point of the editor's window.
+  void PointAt(int x, int y) { X.Xdotool({"mousemove", "--window", Window, std::to_string(x), std::to_string(y)}); }
 
   // Ctrl+K B on byte first and Ctrl+K K on byte last, from the caret on byte 0's first digit.
   std::vector<TStep> SelectBytes(int first, int last) {
@@ -219,6 +289,57 @@ INSTANTIATE_TEST_SUITE_P(Cases, EditorOnXCopy,
                                          TCopyCase{"HighBytesIncluded", 2, 4, "B\xff" "C"},
                                          TCopyCase{"OneByte", 1, 1, std::string("\x00", 1)}),
                          [](const testing::TestParamInfo<TCopyCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(EditorOnX, ADragOverTheHexAreaSelectsTheBytesThatCtrlCCopies) {
+  std::string bytes;
+  for (int i = 0; i < 48; ++i) bytes += static_cast<char>(0xC0 + i);
+  ASSERT_NO_FATAL_FAILURE(Open(bytes));
+  TRowLayout rows;
+  ASSERT_NO_FATAL_FAILURE(MeasureRows(Scratch, DataFile, rows));
+  // From byte 14 on the first row over a byte of the second row to byte 17 at its start.
+  PointAt(rows.DigitX(14), rows.RowY(0));
+  X.Xdotool({"mousedown", "1"});
+  PointAt(rows.DigitX(5), rows.RowY(1));
+  PointAt(rows.DigitX(1), rows.RowY(1));
+  X.Xdotool({"mouseup", "1"});
+  X.Keys({"ctrl+c"});
+  ExpectClipboard(PrivateFormat, bytes.substr(14, 4));
+}
+
+TEST_F(EditorOnX, EachNotchOfTheWheelScrollsTheViewOneRowDown) {
+  const std::string zeros(32 * 16, '\0');
+  ASSERT_NO_FATAL_FAILURE(Open(zeros));
+  TRowLayout rows;
+  ASSERT_NO_FATAL_FAILURE(MeasureRows(Scratch, DataFile, rows));
+  PointAt(rows.DigitX(8), rows.RowY(4));
+  for (int notch = 0; notch < 3; ++notch) X.Xdotool({"click", "5"});
+  // A click on the top row of the view puts the caret on the byte there: row 3 of the data.
+  PointAt(rows.DigitX(0), rows.RowY(0));
+  X.Xdotool({"click", "1"});
+  X.Type("f");
+  std::string expected = zeros;
+  expected[3 * 16] = '\xf0';
+  ExpectSavedAs(expected);
+}
+
+TEST_F(EditorOnX, DraggingTheVerticalBarsThumbToTheBottomShowsTheLastRows) {
+  const int dataRows = 32;
+  const std::string zeros(dataRows * 16, '\0');
+  ASSERT_NO_FATAL_FAILURE(Open(zeros));
+  TRowLayout rows;
+  ASSERT_NO_FATAL_FAILURE(MeasureRows(Scratch, DataFile, rows));
+  // The thumb starts right below the bar's upper arrow; the pointer goes on past the bar's end.
+  PointAt(rows.BarX(), rows.Top + 20);
+  X.Xdotool({"mousedown", "1"});
+  PointAt(rows.BarX(), rows.Bottom + 2 * rows.CellHeight);
+  X.Xdotool({"mouseup", "1"});
+  PointAt(rows.DigitX(0), rows.RowY(0));
+  X.Xdotool({"click", "1"});
+  X.Type("f");
+  std::string expected = zeros;
+  expected[(dataRows - rows.VisibleRows()) * 16] = '\xf0';
+  ExpectSavedAs(expected);
+}
 
 TEST_F(EditorOnX, CopyPutsTheTextFormBesideThePrivateFormat) {
   ASSERT_NO_FATAL_FAILURE(Open(std::string("A\x00" "B\xff" "C", 5)));
@@ -339,25 +460,6 @@ TEST_F(EditorOnX, ClosingWithoutChangesEndsAtOnce) {
 
 // ---- the window rendered without a display
 
-struct TShot {
-  QImage Image;
-  // The bounding box of the pixels of exactly this colour, within the given columns.
-  QRect Box(QRgb colour, int fromX, int toX) const {
-    QRect box;
-    for (int y = 0; y < Image.height(); ++y)
-      for (int x = std::max(0, fromX); x < std::min(toX, Image.width()); ++x)
-        if ((Image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) box |= QRect(x, y, 1, 1);
-    return box;
-  }
-  // The share of the cell's pixels that have exactly this colour.
-  double Share(QRgb colour, const QRect& cell) const {
-    int hits = 0;
-    for (int y = cell.top(); y <= cell.bottom(); ++y)
-      for (int x = cell.left(); x <= cell.right(); ++x) hits += (Image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
-    return static_cast<double>(hits) / (cell.width() * cell.height());
-  }
-};
-
 TEST(EditorScreenshot, ShowsTheCaretAndTheSelectionInTheirColoursOnTheirCells) {
   TScratchDir scratch;
   std::string bytes;
@@ -392,6 +494,29 @@ TEST(EditorScreenshot, ShowsTheCaretAndTheSelectionInTheirColoursOnTheirCells) {
   const QRgb navy = qRgb(0, 0, 128);
   EXPECT_EQ(shot.Box(navy, charLeft, shot.Image.width()), QRect(charLeft, caretChar.top() + h, selectionCount * w, h));
   EXPECT_EQ(shot.Box(navy, 0, charLeft), QRect(hexLeft, caretChar.top() + h, (3 * selectionCount - 1) * w, h));
+}
+
+TEST(EditorScreenshot, ShowsTheVerticalBarRightOfTheRowsWithItsThumbWhereTheViewIs) {
+  TScratchDir scratch;
+  const std::string data = scratch.File("data.bin");
+  WriteFileBytes(data, std::string(5000, 'q'));  // 313 rows, far more than the window holds
+  TRowLayout rows;
+  ASSERT_NO_FATAL_FAILURE(MeasureRows(scratch, data, rows));
+  // The rows end left of a strip that has room for the bar.
+  ASSERT_GE(rows.Width - rows.RowsRight(), 16) << "the rows reach the window's right edge";
+
+  // The view at the start and at the end of the data: only the bar's thumb tells them apart
+  // in that strip, so a bar that is not drawn leaves both strips alike.
+  const auto strip = [&](const std::string& offset) {
+    const std::string png = scratch.File("shot" + offset + ".png");
+    const TRunResult run = RenderEditor(scratch, {data, "--offset", offset, "--screenshot", png});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    const QImage image = QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32);
+    return image.copy(rows.RowsRight(), rows.Top, rows.Width - rows.RowsRight(), 10 * rows.CellHeight);
+  };
+  const QImage atStart = strip("0"), atEnd = strip("4999");
+  ASSERT_FALSE(atStart.isNull());
+  EXPECT_TRUE(atStart != atEnd) << "the strip right of the rows looks the same at the start and at the end";
 }
 
 struct TCommandLineCase {
