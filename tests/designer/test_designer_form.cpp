@@ -5,7 +5,6 @@
 #include "host/qt/QuindleWidget.h"
 #include "ui_QuindleForm.h"
 
-#include <QApplication>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -76,11 +75,3 @@ TEST_F(DesignerFormTest, FormShowsTheBytesInTheFormsColours) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  // No display is needed, also when the test list is read at build time.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -247,11 +247,3 @@ TEST_F(DesignerTaskMenuTest, EditFontRunsTheFixedPitchDialogAndKeepsOnlyAFixedPi
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  // No display is needed, also when the test list is read at build time.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
