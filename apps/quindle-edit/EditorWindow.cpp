@@ -211,11 +211,16 @@ bool TEditorWindow::OpenFile(const QString& fileName, QString* error) {
       *error = message;
     return false;
   }
+  TakeFileName(fileName);
+  return true;
+}
+
+// The window now shows the content of fileName as it is on the disk.
+void TEditorWindow::TakeFileName(const QString& fileName) {
   Control().ClearModified();
   FFileName = fileName;
   UpdateStatus();
   UpdateTitle();
-  return true;
 }
 
 bool TEditorWindow::SaveFile(const QString& fileName) {
@@ -225,10 +230,7 @@ bool TEditorWindow::SaveFile(const QString& fileName) {
     ShowError(tr("Cannot save %1:\n%2").arg(fileName, QString::fromLocal8Bit(e.what())));
     return false;
   }
-  Control().ClearModified();
-  FFileName = fileName;
-  UpdateStatus();
-  UpdateTitle();
+  TakeFileName(fileName);
   return true;
 }
 

@@ -50,6 +50,7 @@ class TEditorWindow : public QMainWindow {
   void GoToOffset();
   void UpdateStatus();
   void UpdateTitle();
+  void TakeFileName(const QString& fileName);
   void ShowError(const QString& message);
 
   QuindleWidget* FEditor;
