@@ -185,8 +185,11 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : FFileName
   int flags = O_RDONLY;
   if ((mode & 0x0F) == fmOpenWrite) flags = O_WRONLY;
   if ((mode & 0x0F) == fmOpenReadWrite) flags = O_RDWR;
-  FHandle = ::open(fileName.c_str(), flags | O_CLOEXEC);
+  // Opened without waiting, so that a named pipe nobody writes to cannot hang the caller; reads
+  // wait again as usual.
+  FHandle = ::open(fileName.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
   if (FHandle < 0) throw EFOpenError("Cannot open file \"" + fileName + "\". " + SystemReason(errno));
+  ::fcntl(FHandle, F_SETFL, ::fcntl(FHandle, F_GETFL) & ~O_NONBLOCK);
   struct stat info {};
   if (::fstat(FHandle, &info) == 0 && S_ISDIR(info.st_mode)) {
     ::close(FHandle);

@@ -278,6 +278,13 @@ TEST_F(DataTest, AFailedLoadChangesNothing) {
          EXPECT_EQ(RaisedMessage<EReadError>([&] { control->LoadFromStream(source); }),
                    "Cannot load a stream of unknown size");
        }},
+      {"named pipe that nobody writes to",
+       [&] {
+         const std::string fifo = dir.File("pipe");
+         ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+         EXPECT_EQ(RaisedMessage<EReadError>([&] { control->LoadFromFile(fifo); }),
+                   "Cannot load a stream of unknown size");
+       }},
       {"stream beyond the largest size",
        [&] {
          THugeStream source;
