@@ -11,6 +11,11 @@
 #include <cstdint>
 #include <vector>
 
+namespace quindle {
+
+// The control is written against the platform layer's class library as its own.
+using namespace host;
+
 class TCustomQuindle;
 
 // Raised with "Cannot delete whole buffer" and "Font must have the same width".
@@ -474,3 +479,5 @@ class TQuindle : public TCustomQuindle {
 
 // The private clipboard format, registered once per process ("Quindle Clipboard Format").
 extern uint16_t CF_QUINDLEDATA;
+
+}  // namespace quindle

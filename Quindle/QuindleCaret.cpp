@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace quindle {
+
 namespace {
 
 // A caret target clamped to the digits of the data: below 1 gives 1, otherwise past the last
@@ -126,3 +128,5 @@ void TCustomQuindle::DoCtrlQNumKey(uint16_t code) {
   FInHexArea = mark.InHexArea;
   MoveCaretTo(mark.DLen, false);
 }
+
+}  // namespace quindle

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+namespace quindle {
+
 namespace {
 
 constexpr const char* kFormatName = "Quindle Clipboard Format";
@@ -132,3 +134,5 @@ void TCustomQuindle::PasteFromClipboard() {
   // cannot grow the data leaves no half-made record behind.
   InsertData(GetOffset(), bytes.data(), static_cast<int32_t>(bytes.size()), true);
 }
+
+}  // namespace quindle

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace quindle {
+
 // Defined with the published property list in QuindleProperties.cpp.
 const std::vector<TPropInfo>* QuindlePublishedProperties();
 
@@ -253,3 +255,5 @@ void TCustomQuindle::WndProc(TMessage& message) {
 void TCustomQuindle::DoEnter() { TCustomControl::DoEnter(); }
 
 void TCustomQuindle::DoExit() { TCustomControl::DoExit(); }
+
+}  // namespace quindle

@@ -11,6 +11,8 @@
 #include <limits>
 #include <string>
 
+namespace quindle {
+
 namespace {
 
 constexpr int64_t MaxDataSize = std::numeric_limits<int32_t>::max();
@@ -308,3 +310,5 @@ bool TCustomQuindle::GetStrAtPos(int32_t offset, int32_t count, AnsiString& s) {
   s.assign(static_cast<const char*>(FData->Memory()) + offset, static_cast<size_t>(count));
   return true;
 }
+
+}  // namespace quindle

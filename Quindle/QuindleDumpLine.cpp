@@ -9,6 +9,8 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+
+namespace quindle {
 #define QUINDLE_DUMP_VECTORS 1
 #endif
 
@@ -184,3 +186,5 @@ char* WriteLine(char* out, uint64_t rowOffset, const uint8_t* bytes, int count, 
 }
 
 }  // namespace QuindleDumpLine
+
+}  // namespace quindle

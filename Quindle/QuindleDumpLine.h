@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace quindle {
+
 namespace QuindleDumpLine {
 
 constexpr int kBytesPerRow = 16;
@@ -39,3 +41,5 @@ char* WriteLine(char* out, uint64_t rowOffset, const uint8_t* bytes, int count, 
                 TColumns shown = {});
 
 }  // namespace QuindleDumpLine
+
+}  // namespace quindle

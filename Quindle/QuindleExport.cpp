@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace quindle {
+
 namespace {
 
 // Closes the list's update bracket on every way out, exceptions included.
@@ -51,3 +53,5 @@ void TCustomQuindle::GetEditorText(TStrings* lines, bool withAddress, bool selec
     lines->Add(line);
   }
 }
+
+}  // namespace quindle

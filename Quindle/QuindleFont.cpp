@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace quindle {
+
 TFont* TCustomQuindle::GetFont() const { return Font(); }
 
 void TCustomQuindle::SetFont(TFont* font) {
@@ -58,3 +60,5 @@ void TCustomQuindle::CMFontChanged(TMessage& message) {
   }
   DoResize();
 }
+
+}  // namespace quindle

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+namespace quindle {
+
 namespace {
 
 // Lays a circular doubly linked list over the slots, all of them empty.
@@ -213,3 +215,5 @@ void TCustomQuindle::InternalModifyData(int32_t offset, const AnsiString& data) 
 void TCustomQuindle::InternalModifyData(int32_t offset, int32_t count, const AnsiString& data) {
   ModifyData(offset, count, data.data(), static_cast<int32_t>(data.size()), false);
 }
+
+}  // namespace quindle

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace quindle {
+
 namespace {
 
 constexpr char kCtrlK = 11;
@@ -369,3 +371,5 @@ void TCustomQuindle::DoCtrlKHKey(uint16_t) { SetSelectionVisible(!FSelected); }
 
 // Reserved: Ctrl+K W is taken as a command and does nothing.
 void TCustomQuindle::DoCtrlKWKey(uint16_t) {}
+
+}  // namespace quindle

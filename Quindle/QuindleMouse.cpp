@@ -2,6 +2,8 @@
 // selection with automatic scrolling above and below the rows, clicks and the wheel.
 #include "Quindle/Quindle.h"
 
+namespace quindle {
+
 namespace {
 
 constexpr uint32_t kRollPauseMs = 30;
@@ -135,3 +137,5 @@ bool TCustomQuindle::DoMouseWheelUp(TShiftState shift, TPoint mousePos) {
   DoCtrlUpKey(false);
   return handled;
 }
+
+}  // namespace quindle

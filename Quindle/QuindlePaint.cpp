@@ -2,6 +2,8 @@
 // single byte cells, the system caret while focused and the caret colours in either case.
 #include "Quindle/Quindle.h"
 
+namespace quindle {
+
 namespace {
 
 constexpr int32_t RowBytes = 16;
@@ -224,3 +226,5 @@ void TCustomQuindle::WMKillFocus(TMessage& message) {
   FFocused = false;
   DrawCurItemHighlight(true);
 }
+
+}  // namespace quindle

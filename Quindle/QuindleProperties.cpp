@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace quindle {
+
 namespace {
 
 TCustomQuindle& Control(TPersistent& object) { return static_cast<TCustomQuindle&>(object); }
@@ -212,3 +214,5 @@ const TClassInfo& TQuindleColors::StaticClass() {
   static const TClassInfo info{"TQuindleColors", &TPersistent::StaticClass(), nullptr, &ColorProperties};
   return info;
 }
+
+}  // namespace quindle

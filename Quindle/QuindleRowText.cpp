@@ -2,6 +2,8 @@
 // and character-area texts of a row, and the colours of one cell.
 #include "Quindle/Quindle.h"
 
+namespace quindle {
+
 namespace {
 
 constexpr int32_t RowBytes = 16;
@@ -110,3 +112,5 @@ TCharAttr TCustomQuindle::GetCharAttrByRowCol(int32_t row, int32_t col, bool inH
   if (FSelected && FSelStart <= offset && offset <= FSelEnd) return FColors->FSelectionColor;
   return inHexArea ? FColors->FHexColor : FColors->FCharColor;
 }
+
+}  // namespace quindle

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace quindle {
+
 namespace {
 
 bool HasVertBar(TScrollStyle bars) { return bars == ssVertical || bars == ssBoth; }
@@ -173,3 +175,5 @@ void TCustomQuindle::AdjustSize() { TCustomControl::AdjustSize(); }
 void TCustomQuindle::WMGetDlgCode(TMessage& message) {
   message.Result = DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS;
 }
+
+}  // namespace quindle

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace quindle {
+
 using QuindleSearchEngine::TByteTest;
 using QuindleSearchEngine::TScanRange;
 
@@ -225,3 +227,5 @@ bool TCustomQuindle::SearchFloat(long double value, bool findNext) {
   return FoundAt(*this, QuindleSearchEngine::FindFloat(range, o.FloatType, value, tolerance,
                                                        QuindleSearchEngine::SelectedScanLevel()));
 }
+
+}  // namespace quindle

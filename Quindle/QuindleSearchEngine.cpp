@@ -12,6 +12,8 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+
+namespace quindle {
 #define QUINDLE_HAVE_X86_VECTORS 1
 #endif
 
@@ -424,3 +426,5 @@ int64_t FindFloat(const TScanRange& range, TFloatType type, long double value, l
 }
 
 }  // namespace QuindleSearchEngine
+
+}  // namespace quindle

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace quindle {
+
 namespace QuindleSearchEngine {
 
 enum class TScanLevel : uint8_t { Plain = 0, SSE2 = 1, AVX2 = 2 };
@@ -62,3 +64,5 @@ int64_t FindFloat(const TScanRange& range, TFloatType type, long double value, l
                   TScanLevel level);
 
 }  // namespace QuindleSearchEngine
+
+}  // namespace quindle

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace quindle {
+
 namespace {
 
 // first + count - 1 without overflow; a range past the largest offset is cut there, which the
@@ -156,3 +158,5 @@ void TCustomQuindle::SetSelLength(int32_t count) {
 }
 
 void TCustomQuindle::SelectAll() { SetSelection(0, GetDataSize() - 1, true); }
+
+}  // namespace quindle

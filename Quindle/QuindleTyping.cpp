@@ -2,6 +2,8 @@
 // in place and is one undoable change.
 #include "Quindle/Quindle.h"
 
+namespace quindle {
+
 void TCustomQuindle::DoCharKey(char key) {
   if ((FOptions & OptionBit(hoEditing)) == 0) return;
   if (FInHexArea)
@@ -38,3 +40,5 @@ void TCustomQuindle::TypeByte(uint8_t value) {
   CreateRedoForModify(offset, 1, 1);
   DoOnChange();
 }
+
+}  // namespace quindle

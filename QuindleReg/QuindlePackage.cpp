@@ -4,6 +4,8 @@
 
 #include "QuindleReg/QuindlePackage.h"
 
+namespace quindle {
+
 namespace {
 
 struct TPackageUnit {
@@ -16,3 +18,5 @@ const TPackageUnit PackageUnit;
 }  // namespace
 
 extern "C" void QuindleRegister() { Register(); }
+
+}  // namespace quindle

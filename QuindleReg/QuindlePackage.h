@@ -3,6 +3,10 @@
 // Exceptions of the registration pass to the caller.
 #pragma once
 
+namespace quindle {
+
 inline constexpr const char* QuindleRegisterEntry = "QuindleRegister";
 
 extern "C" void QuindleRegister();
+
+}  // namespace quindle

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace quindle {
+
 void Register() {
   RegisterComponents(QuindlePalettePage, {&TQuindle::StaticClass()});
   RegisterPropertyEditor(&TFont::StaticClass(), &TQuindle::StaticClass(), "Font",
@@ -31,3 +33,5 @@ void TQuindleFontProperty::Edit() {
 }
 
 TPropertyAttributes TQuindleFontProperty::GetAttributes() { return Attributes({paDialog, paReadOnly}); }
+
+}  // namespace quindle

@@ -6,6 +6,10 @@
 
 #include <string>
 
+namespace quindle {
+
+using namespace host;
+
 // The palette page the control is registered on.
 inline constexpr const char* QuindlePalettePage = "Orvanta";
 // Resource names: the palette button of TQuindle (its class name in upper case) and the package icon.
@@ -33,3 +37,5 @@ std::string QuindlePaletteBitmap();
 std::string QuindlePackageIcon();
 void RegisterPackageResources();
 void UnregisterPackageResources();
+
+}  // namespace quindle

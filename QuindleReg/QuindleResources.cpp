@@ -7,6 +7,8 @@
 #include <array>
 #include <string_view>
 
+namespace quindle {
+
 namespace {
 
 // The 16-colour palette in the usual order, 0x00RRGGBB.
@@ -144,3 +146,5 @@ void UnregisterPackageResources() {
   UnregisterResource(QuindleBitmapResource);
   UnregisterResource(QuindleIconResource);
 }
+
+}  // namespace quindle

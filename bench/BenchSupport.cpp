@@ -18,6 +18,8 @@
 #include <map>
 #include <stdexcept>
 
+using namespace quindle;
+
 extern char** environ;
 
 namespace QuindleBench {

@@ -26,7 +26,7 @@ std::string SizeName(int64_t bytes);  // "1KiB", "64MiB", "1GiB"
 std::string SizeSuffix(int64_t bytes);  // "/1KiB", ...
 
 // The one control of the run, created on first use on a measured headless window.
-TCustomQuindle& Control();
+quindle::TCustomQuindle& Control();
 // Replaces the content: `size` random bytes (every value but kAbsentByte) or zeros. Each call
 // releases the old content first, so a group holds one buffer at a time.
 void LoadRandom(int64_t size, uint64_t seed);

@@ -4,6 +4,8 @@
 
 #include "host/Classes.h"
 
+using namespace quindle;
+
 namespace QuindleBench {
 
 namespace {

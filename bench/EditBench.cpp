@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+using namespace quindle;
+
 namespace QuindleBench {
 
 namespace {

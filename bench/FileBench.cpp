@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+using namespace quindle;
+
 namespace QuindleBench {
 
 namespace {

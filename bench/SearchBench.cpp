@@ -7,6 +7,8 @@
 #include <cstring>
 #include <set>
 
+using namespace quindle;
+
 namespace QuindleBench {
 
 namespace {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <exception>
 
+using namespace quindle;
+
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--load-peak") == 0) {
     const int status = QuindleBench::LoadOnceAndExit(argv[2], argv[3]);

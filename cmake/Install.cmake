@@ -57,6 +57,9 @@ set(_quindle_host_excludes PATTERN "Internal.h" EXCLUDE)
 if(NOT QUINDLE_EXPORTS_QT)
   list(APPEND _quindle_host_excludes PATTERN "qt" EXCLUDE)
 endif()
+if(TARGET quindle_qt)
+  install(FILES ${PROJECT_SOURCE_DIR}/QuindleQt/QuindleWidget.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/QuindleQt)
+endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/host
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
   FILES_MATCHING PATTERN "*.h" ${_quindle_host_excludes})

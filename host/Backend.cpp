@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace quindle::host {
+
 namespace {
 
 THostBackend*& Installed() {
@@ -182,3 +184,5 @@ void DeliverScroll(TWinControl& control, int bar, int code, int trackPos) {
     if (state.Tracking) host_internal::SetTrackPosition(window, bar, state.Pos, false);
   }
 }
+
+}  // namespace quindle::host

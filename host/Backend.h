@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+namespace quindle::host {
+
 // What a font asks for, taken from a TFont.
 struct TFontSpec {
   std::string Name;
@@ -168,3 +170,5 @@ void DeliverFocus(HWND gaining, HWND losing);
 void DeliverResize(TWinControl& control);
 // A user action on a scroll bar; trackPos is the thumb position for SB_THUMBTRACK/SB_THUMBPOSITION.
 void DeliverScroll(TWinControl& control, int bar, int code, int trackPos);
+
+}  // namespace quindle::host

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace quindle::host {
+
 namespace {
 
 std::string SystemReason(int error) { return std::strerror(error); }
@@ -275,3 +277,5 @@ int64_t TReadOnlyStream::Seek(int64_t offset, TSeekOrigin origin) {
   FPosition = std::clamp<int64_t>(base + offset, 0, FSize);
   return FPosition;
 }
+
+}  // namespace quindle::host

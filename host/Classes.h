@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace quindle::host {
+
 enum TSeekOrigin { soBeginning = 0, soCurrent = 1, soEnd = 2 };
 
 // A sequence of bytes with a position. Read and Write move as many bytes as they can and
@@ -142,3 +144,5 @@ class TStringList : public TStrings {
  private:
   std::vector<AnsiString> FItems;
 };
+
+}  // namespace quindle::host

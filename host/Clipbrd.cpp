@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+namespace quindle::host {
+
 namespace {
 
 // Blocks given out by GetAsHandle; they live until the clipboard changes or closes.
@@ -148,3 +150,5 @@ void TClipboard::Clear() {
   Backend().ClipboardEmpty();
   FEmptied = true;
 }
+
+}  // namespace quindle::host

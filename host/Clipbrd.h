@@ -4,6 +4,8 @@
 #include "host/System.h"
 #include "host/Windows.h"
 
+namespace quindle::host {
+
 // Opens nest and are counted; the clipboard is emptied at the first write after the outermost
 // Open. A write or read outside an Open opens and closes around itself. Failures raise
 // EClipboardException with a message that says what failed.
@@ -30,3 +32,5 @@ class TClipboard : public TObject {
 
 // The clipboard object of the process.
 TClipboard& Clipboard();
+
+}  // namespace quindle::host

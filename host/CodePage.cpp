@@ -8,6 +8,8 @@
 #include <array>
 #include <unordered_map>
 
+namespace quindle::host {
+
 namespace {
 
 // Windows-1252 bytes 0x80..0x9F; the five bytes the code page leaves undefined map to the
@@ -101,3 +103,5 @@ std::string UnicodeToAnsi(std::u16string_view text, int codePage) {
   }
   return out;
 }
+
+}  // namespace quindle::host

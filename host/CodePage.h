@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace quindle::host {
+
 // Windows code page numbers of the code pages the layer knows itself; backends may know more.
 constexpr int CP_WINDOWS_1252 = 1252;
 constexpr int CP_LATIN1 = 28591;
@@ -22,3 +24,5 @@ std::string UnicodeToAnsi(std::u16string_view text);
 // The same for a given code page.
 std::u16string AnsiToUnicode(std::string_view bytes, int codePage);
 std::string UnicodeToAnsi(std::u16string_view text, int codePage);
+
+}  // namespace quindle::host

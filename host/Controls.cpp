@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 
+namespace quindle::host {
+
 bool NewStyleControls = true;
 
 namespace {
@@ -458,3 +460,5 @@ TCustomControl::~TCustomControl() { DestroyHandle(); }
 void TCustomControl::Paint() {}
 
 void TCustomControl::PaintWindow() { Paint(); }
+
+}  // namespace quindle::host

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+namespace quindle::host {
+
 // Shift state: keys and mouse buttons held.
 enum TShiftStateFlag : uint16_t {
   ssShift = 1u << 0,
@@ -266,3 +268,5 @@ class TCustomControl : public TWinControl {
  private:
   std::unique_ptr<TCanvas> FCanvas;
 };
+
+}  // namespace quindle::host

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace quindle::host {
+
 namespace {
 
 struct TDesignRegistry {
@@ -184,3 +186,5 @@ void ClearDesignRegistry() {
   Registry().Pages.clear();
   Registry().Editors.clear();
 }
+
+}  // namespace quindle::host

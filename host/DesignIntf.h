@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace quindle::host {
+
 // ---- designer ------------------------------------------------------------------------------
 
 // The form designer's side of property editing. A design tool (or a test) supplies one; every
@@ -167,3 +169,5 @@ std::unique_ptr<TPropertyEditor> CreatePropertyEditor(TDesigner& designer, std::
 // Forgets every palette page and property-editor registration: between tests, and before a design
 // tool unloads the packages whose classes they name.
 void ClearDesignRegistry();
+
+}  // namespace quindle::host

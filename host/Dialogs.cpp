@@ -1,6 +1,8 @@
 // The application object, the font dialog and the process-wide dialog runner.
 #include "host/Dialogs.h"
 
+namespace quindle::host {
+
 namespace {
 
 int gLiveFontDialogs = 0;
@@ -53,3 +55,5 @@ TFontDialogRunner SetFontDialogRunner(TFontDialogRunner runner) {
   FontDialogRunner() = std::move(runner);
   return previous;
 }
+
+}  // namespace quindle::host

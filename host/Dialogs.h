@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+namespace quindle::host {
+
 // The application object: a component that lives as long as the process and frees what it owns
 // at exit.
 class TApplication : public TComponent {
@@ -75,3 +77,5 @@ using TFontDialogRunner = std::function<bool(const TFontDialog& dialog, TFont& c
 // Installs the runner for every font dialog of the process and returns the one it replaces; an
 // empty runner makes Execute answer false.
 TFontDialogRunner SetFontDialogRunner(TFontDialogRunner runner);
+
+}  // namespace quindle::host

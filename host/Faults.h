@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace quindle::host {
+
 struct THostFaults {
   // The next n-th memory-stream growth fails with EOutOfMemory (0: never).
   int FailStreamGrowth = 0;
@@ -30,3 +32,5 @@ struct THostFaults {
 };
 
 THostFaults& HostFaults();
+
+}  // namespace quindle::host

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <vector>
 
+namespace quindle::host {
+
 namespace {
 
 std::string Reason(int error) { return std::strerror(error); }
@@ -124,3 +126,5 @@ void ReplaceFileContent(const std::string& fileName, const void* data, size_t si
   }
   FlushDirectory(directory);
 }
+
+}  // namespace quindle::host

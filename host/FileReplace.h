@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+namespace quindle::host {
+
 // Writes size bytes from data as the whole content of the file. A regular file (or a new one)
 // is written through a temporary file in the same directory that is flushed and renamed over
 // it; an existing file keeps its permission bits, a new one gets the default ones. Any failure
@@ -14,3 +16,5 @@
 // EWriteError when writing, flushing or renaming fails; each message names the file and the
 // reason.
 void ReplaceFileContent(const std::string& fileName, const void* data, size_t size);
+
+}  // namespace quindle::host

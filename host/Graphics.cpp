@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 
+namespace quindle::host {
+
 namespace {
 
 // a * b / c rounded half away from zero, as the system's MulDiv.
@@ -163,3 +165,5 @@ void TCanvas::FillRect(const TRect& rect) {
 int TCanvas::TextWidth(const AnsiString& text) { return Backend().TextExtent(FontSpecOf(*FFont), text).cx; }
 
 int TCanvas::TextHeight(const AnsiString& text) { return Backend().TextExtent(FontSpecOf(*FFont), text).cy; }
+
+}  // namespace quindle::host

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+namespace quindle::host {
+
 // 0x00BBGGRR for plain colours; a top byte of 0xFF names a system colour by its low byte.
 using TColor = int32_t;
 
@@ -125,3 +127,5 @@ class TCanvas : public TObject {
   TBrush FBrush;
   std::unique_ptr<TFont> FFont;
 };
+
+}  // namespace quindle::host

@@ -4,6 +4,8 @@
 
 #include "host/Backend.h"
 
+namespace quindle::host {
+
 namespace host_internal {
 
 // A window the layer created for a control, with the styles it was created with.
@@ -17,3 +19,5 @@ void SetTrackPosition(HWND window, int bar, int position, bool tracking);
 void ForgetWindows();
 
 }  // namespace host_internal
+
+}  // namespace quindle::host

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <map>
 
+namespace quindle::host {
+
 namespace {
 
 std::string UpperAscii(std::string s) {
@@ -141,3 +143,5 @@ std::string EncodePaletteBitmap4(const TPaletteBitmap& bitmap) {
   }
   return out;
 }
+
+}  // namespace quindle::host

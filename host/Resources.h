@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace quindle::host {
+
 enum TResourceType : uint8_t { rtBitmap = 0, rtIcon = 1, rtData = 2 };
 
 struct TResource {
@@ -48,3 +50,5 @@ struct TPaletteBitmap {
 TPaletteBitmap DecodePaletteBitmap(const std::string& bytes);
 // Writes an uncompressed bottom-up .bmp file of 4 bits per pixel from at most 16 colours.
 std::string EncodePaletteBitmap4(const TPaletteBitmap& bitmap);
+
+}  // namespace quindle::host

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace quindle::host {
+
 AnsiString IntToHex(uint64_t value, int digits) {
   static const char kDigits[] = "0123456789ABCDEF";
   AnsiString text;
@@ -75,3 +77,5 @@ void TComponent::RemoveComponent(TComponent* c) {
   FComponents.erase(std::remove(FComponents.begin(), FComponents.end(), c), FComponents.end());
   c->FOwner = nullptr;
 }
+
+}  // namespace quindle::host

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace quindle::host {
+
 // A length-counted string of 8-bit characters that may hold any byte value, 0 included.
 using AnsiString = std::string;
 
@@ -88,8 +90,8 @@ using TClass = const TClassInfo*;
 // Declares the static class record and the virtual accessor of a class.
 #define HOST_CLASS(Name)                                    \
  public:                                                    \
-  static const TClassInfo& StaticClass();                   \
-  TClass ClassType() const override { return &StaticClass(); }
+  static const ::quindle::host::TClassInfo& StaticClass();   \
+  ::quindle::host::TClass ClassType() const override { return &StaticClass(); }
 
 // The root object.
 class TObject {
@@ -158,3 +160,5 @@ class TComponent : public TPersistent {
   TComponentState FComponentState = 0;
   std::vector<TComponent*> FComponents;
 };
+
+}  // namespace quindle::host

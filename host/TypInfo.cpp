@@ -12,6 +12,8 @@
 #include <sstream>
 #include <utility>
 
+namespace quindle::host {
+
 namespace {
 
 std::map<std::string, const TClassInfo*>& Registry() {
@@ -338,3 +340,5 @@ const TClassInfo* FindClass(const std::string& name) {
   auto it = Registry().find(name);
   return it == Registry().end() ? nullptr : it->second;
 }
+
+}  // namespace quindle::host

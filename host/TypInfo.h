@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace quindle::host {
+
 class TPersistent;
 
 enum class TPropKind : uint8_t {
@@ -68,3 +70,5 @@ TComponent* ReadNewComponent(std::istream& in, TComponent* owner);
 // Classes that ReadNewComponent can create.
 void RegisterClass(const TClassInfo& cls);
 const TClassInfo* FindClass(const std::string& name);
+
+}  // namespace quindle::host

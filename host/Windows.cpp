@@ -16,6 +16,8 @@
 #include <set>
 #include <vector>
 
+namespace quindle::host {
+
 namespace {
 
 struct TWindowEntry {
@@ -346,3 +348,5 @@ std::string GetClipboardFormatName(UINT format) {
   auto it = Formats().Names.find(format);
   return it == Formats().Names.end() ? std::string() : it->second;
 }
+
+}  // namespace quindle::host

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace quindle::host {
+
 using HWND = uintptr_t;  // 0: no window
 using HGLOBAL = void*;   // nullptr: no block
 using UINT = uint32_t;
@@ -172,3 +174,5 @@ constexpr UINT CF_UNICODETEXT = 13;
 UINT RegisterClipboardFormatA(const char* name);
 // The name a registered format was given ("" for an unknown identifier).
 std::string GetClipboardFormatName(UINT format);
+
+}  // namespace quindle::host

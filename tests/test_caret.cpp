@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace quindle;
+
 class CaretTest : public QuindleTest {
  protected:
   void SetUp() override {

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+using namespace quindle;
+
 namespace {
 
 using Bytes_t = std::vector<uint8_t>;

@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+using namespace quindle;
+
 namespace fs = std::filesystem;
 using Bytes_t = std::vector<uint8_t>;
 

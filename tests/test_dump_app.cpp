@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+using namespace quindle;
+
 #ifndef QUINDLE_DUMP_EXE
 #error "QUINDLE_DUMP_EXE names the program under test"
 #endif

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+using namespace quindle;
+
 namespace {
 
 // A list that logs what the export does to it and can fail on a chosen Add.

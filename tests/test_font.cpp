@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <string>
 
+using namespace quindle;
+
 namespace {
 
 constexpr const char* Proportional = "Quindle Test Proportional";

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace quindle;
+
 using Bytes_t = std::vector<uint8_t>;
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+using namespace quindle::host;
+
 namespace {
 
 class ClipboardTest : public HostTest {

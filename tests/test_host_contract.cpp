@@ -3,6 +3,8 @@
 
 #include "host/headless/Headless.h"
 
+using namespace quindle::host;
+
 namespace {
 
 class THeadlessAdapter : public TBackendTestAdapter {

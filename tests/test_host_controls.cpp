@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace quindle::host;
+
 namespace {
 
 // A custom control that counts its font-change messages, remembers what the surface showed when

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace quindle::host;
+
 namespace {
 
 enum TProbeKind : uint8_t { pkNone, pkOne, pkTwo };

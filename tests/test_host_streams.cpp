@@ -11,6 +11,8 @@
 #include <string>
 #include <unistd.h>
 
+using namespace quindle::host;
+
 namespace {
 
 class StreamTest : public HostTest {

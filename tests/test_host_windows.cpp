@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+using namespace quindle::host;
+
 namespace {
 
 // A window with the styles a test asks for.

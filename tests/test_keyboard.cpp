@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace quindle;
+
 namespace {
 
 constexpr TQuindleOptions kAll = AllQuindleOptions;

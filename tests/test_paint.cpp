@@ -7,6 +7,8 @@
 #include <tuple>
 #include <vector>
 
+using namespace quindle;
+
 namespace {
 
 constexpr int W = 8;    // cell width of the fixture's font

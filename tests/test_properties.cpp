@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace quindle;
+
 namespace {
 
 std::vector<std::string> Names(const std::vector<TPropInfo>& list) {

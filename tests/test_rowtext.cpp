@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+using namespace quindle;
+
 namespace {
 
 class RowTextTest : public QuindleTest {

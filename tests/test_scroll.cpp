@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace quindle;
+
 namespace {
 
 constexpr int W = 8;

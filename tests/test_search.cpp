@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace quindle;
+
 namespace {
 
 std::vector<uint8_t> BytesOf(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+using namespace quindle;
+
 namespace {
 
 using QuindleSearchEngine::TByteTest;

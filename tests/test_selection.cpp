@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace quindle;
+
 class SelectionTest : public QuindleTest {
  protected:
   void SetUp() override {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+using namespace quindle;
+
 namespace {
 
 class TypingTest : public QuindleTest {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using namespace quindle;
+
 namespace {
 
 namespace fs = std::filesystem;

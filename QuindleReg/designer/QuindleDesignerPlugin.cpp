@@ -7,7 +7,7 @@
 #include "QuindleReg/designer/QuindlePropertySheet.h"
 #include "host/DesignIntf.h"
 #include "host/Resources.h"
-#include "host/qt/QuindleWidget.h"
+#include "QuindleQt/QuindleWidget.h"
 
 #include <QDesignerFormEditorInterface>
 #include <QExtensionManager>
@@ -70,7 +70,7 @@ QString QuindleCustomWidget::whatsThis() const {
       .arg(QString::fromLatin1(FComponentClass->Name));
 }
 
-QString QuindleCustomWidget::includeFile() const { return QStringLiteral("host/qt/QuindleWidget.h"); }
+QString QuindleCustomWidget::includeFile() const { return QStringLiteral("QuindleQt/QuindleWidget.h"); }
 
 QWidget* QuindleCustomWidget::createWidget(QWidget* parent) { return new QuindleWidget(parent); }
 

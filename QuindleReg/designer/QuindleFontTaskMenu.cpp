@@ -4,7 +4,7 @@
 
 #include "host/DesignIntf.h"
 #include "host/Graphics.h"
-#include "host/qt/QuindleWidget.h"
+#include "QuindleQt/QuindleWidget.h"
 
 #include <QDesignerFormEditorInterface>
 #include <QDesignerFormWindowInterface>

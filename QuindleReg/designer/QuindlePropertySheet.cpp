@@ -1,7 +1,7 @@
 // QuindleWidget's property sheet.
 #include "QuindleReg/designer/QuindlePropertySheet.h"
 
-#include "host/qt/QuindleWidget.h"
+#include "QuindleQt/QuindleWidget.h"
 
 QuindlePropertySheet::QuindlePropertySheet(QObject* object, QObject* parent) : QDesignerPropertySheet(object, parent) {}
 

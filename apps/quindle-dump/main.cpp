@@ -20,6 +20,8 @@
 #include <system_error>
 #include <vector>
 
+using namespace quindle;
+
 namespace {
 
 constexpr const char* kUsage = "usage: quindle-dump FILE [--no-address] [--selection START:LENGTH]";

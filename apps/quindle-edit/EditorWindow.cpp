@@ -7,7 +7,7 @@
 #include "host/CodePage.h"
 #include "host/Dialogs.h"
 #include "host/FileReplace.h"
-#include "host/qt/QuindleWidget.h"
+#include "QuindleQt/QuindleWidget.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -20,6 +20,8 @@
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QTimer>
+
+using namespace quindle;
 
 namespace {
 

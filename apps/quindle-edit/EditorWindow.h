@@ -17,7 +17,7 @@ class TEditorWindow : public QMainWindow {
  public:
   TEditorWindow();
 
-  TCustomQuindle& Control() const;
+  quindle::TCustomQuindle& Control() const;
   QuindleWidget* Editor() const { return FEditor; }
   // Loads a file; on failure keeps what was shown and tells the user in a message box, or,
   // given error, puts the message there instead. True on success.
@@ -42,7 +42,7 @@ class TEditorWindow : public QMainWindow {
   void ExportToFile();
   void ExportToClipboard();
   // The hex dump as the export options ask for it, one line per row.
-  AnsiString ExportLines();
+  quindle::AnsiString ExportLines();
   void Find();
   void FindNext();
   void ChooseFont();

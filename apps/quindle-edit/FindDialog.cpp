@@ -21,6 +21,8 @@
 #include <cstdlib>
 #include <limits>
 
+using namespace quindle;
+
 namespace {
 
 AnsiString BytesOf(const QString& text) {

@@ -19,7 +19,7 @@ enum class TSearchKind { Text = 0, Hex, Integer, Float };
 // A search as the user asked for it; Find Next repeats it from behind the caret.
 struct TSearchRequest {
   TSearchKind Kind = TSearchKind::Text;
-  AnsiString Pattern;   // Text: the bytes; Hex: the digits
+  quindle::AnsiString Pattern;   // Text: the bytes; Hex: the digits
   int64_t Integer = 0;
   long double Float = 0;
   bool FromCaret = false;
@@ -28,7 +28,7 @@ struct TSearchRequest {
 
 class TFindDialog : public QDialog {
  public:
-  TFindDialog(TCustomQuindle& control, QWidget* parent);
+  TFindDialog(quindle::TCustomQuindle& control, QWidget* parent);
   // Valid after the dialog was accepted.
   const TSearchRequest& Request() const { return FRequest; }
 
@@ -36,7 +36,7 @@ class TFindDialog : public QDialog {
   void Accept();
   bool Fail(const QString& message);
 
-  TCustomQuindle& FControl;
+  quindle::TCustomQuindle& FControl;
   TSearchRequest FRequest;
   QComboBox* FKind;
   QLineEdit* FPattern;
@@ -66,4 +66,4 @@ class TFindDialog : public QDialog {
 bool ParseInteger(const QString& text, int64_t& value);
 bool ParseFloat(const QString& text, long double& value);
 // Runs a search on the control; true when it found something.
-bool RunSearch(TCustomQuindle& control, const TSearchRequest& request, bool findNext);
+bool RunSearch(quindle::TCustomQuindle& control, const TSearchRequest& request, bool findNext);

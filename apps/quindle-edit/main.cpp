@@ -4,7 +4,7 @@
 #include "EditorWindow.h"
 
 #include "host/qt/QtBackend.h"
-#include "host/qt/QuindleWidget.h"
+#include "QuindleQt/QuindleWidget.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+
+using namespace quindle;
 
 namespace {
 

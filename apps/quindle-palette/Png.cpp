@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+using namespace quindle::host;
+
 namespace {
 
 uint32_t Crc32(const std::string& bytes, size_t from) {

@@ -7,4 +7,4 @@
 #include <string>
 
 // The PNG file of a bitmap with at most 16 colours.
-std::string EncodePng4(const TPaletteBitmap& bitmap);
+std::string EncodePng4(const quindle::host::TPaletteBitmap& bitmap);

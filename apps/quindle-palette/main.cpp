@@ -16,6 +16,9 @@
 #include <iostream>
 #include <string>
 
+using namespace quindle;
+using namespace quindle::host;
+
 namespace {
 
 constexpr const char* Usage = "usage: quindle-palette PACKAGE [--bitmap OUT.png|OUT.bmp]";

@@ -22,6 +22,8 @@
 #include <string_view>
 #include <utility>
 
+using namespace quindle;
+
 namespace {
 
 constexpr int RowCells = 74;

@@ -20,6 +20,8 @@
 #include <random>
 #include <string>
 
+using namespace quindle;
+
 namespace {
 
 constexpr int Rows = 60;

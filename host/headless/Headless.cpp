@@ -10,6 +10,8 @@
 #include <cctype>
 #include <cmath>
 
+namespace quindle::host {
+
 struct THeadlessBackend::Window {
   TWinControl* Control = nullptr;
   TCreateParams Params;
@@ -515,3 +517,5 @@ void THeadlessBackend::Reset() {
   FCaret = TCaretState{};
   ClipboardReset();
 }
+
+}  // namespace quindle::host

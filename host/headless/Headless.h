@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace quindle::host {
+
 // What one pixel of a surface shows. Colours are as drawn: the layer resolves system colours
 // (ColorToRGB) before it draws, so a pixel holds plain 0x00BBGGRR values.
 struct THeadlessPixel {
@@ -172,3 +174,5 @@ class THeadlessBackend : public THostBackend {
 
 // The headless backend of the process (installed unless a program chose another).
 THeadlessBackend& Headless();
+
+}  // namespace quindle::host

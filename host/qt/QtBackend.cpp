@@ -38,6 +38,8 @@
 #include <thread>
 #include <unordered_map>
 
+namespace quindle::host {
+
 namespace {
 
 constexpr const char* FixedsysName = "Fixedsys";
@@ -1205,7 +1207,7 @@ TSize TQtBackend::TextExtent(const TFontSpec& font, std::string_view text) {
   return TSize{fm.horizontalAdvance(QStringOfUtf16(AnsiToUnicode(text))), f.Height};
 }
 
-TColor TQtBackend::SystemColor(int index) { return FImpl->ResolveSystem(::SystemColor(index & 0xFF)); }
+TColor TQtBackend::SystemColor(int index) { return FImpl->ResolveSystem(host::SystemColor(index & 0xFF)); }
 
 void TQtBackend::CaretChanged(const TCaretState& caret) {
   FImpl->UpdateCaretArea();
@@ -1441,3 +1443,5 @@ int TQtBackend::PaintCycles(HWND window) const {
   const Impl::Window* w = FImpl->Find(window);
   return w ? w->Cycles : 0;
 }
+
+}  // namespace quindle::host

@@ -20,6 +20,8 @@ class QKeyEvent;
 class QScrollBar;
 class QWidget;
 
+namespace quindle::host {
+
 // The MIME type under which a clipboard format registered by name travels between programs.
 std::string ClipboardMimeType(const std::string& formatName);
 
@@ -114,3 +116,5 @@ class TQtBackend : public THostBackend {
  private:
   std::unique_ptr<Impl> FImpl;
 };
+
+}  // namespace quindle::host

@@ -23,6 +23,8 @@
 #include <memory>
 #include <string>
 
+using namespace quindle::host;
+
 class TBackendTestAdapter {
  public:
   virtual ~TBackendTestAdapter() = default;

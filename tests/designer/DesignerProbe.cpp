@@ -244,3 +244,5 @@ class DesignerProbe : public QObject, public QDesignerFormEditorPluginInterface 
 };
 
 #include "DesignerProbe.moc"
+
+using namespace quindle::host;

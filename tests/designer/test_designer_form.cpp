@@ -2,12 +2,14 @@
 // control comes up with the form's values, set through the widget's writers, and every property
 // the form leaves out keeps its default.
 #include "Quindle/Quindle.h"
-#include "host/qt/QuindleWidget.h"
+#include "QuindleQt/QuindleWidget.h"
 #include "ui_QuindleForm.h"
 
 #include <QImage>
 
 #include <gtest/gtest.h>
+
+using namespace quindle;
 
 namespace {
 

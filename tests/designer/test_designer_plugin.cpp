@@ -24,6 +24,8 @@
 #include <optional>
 #include <string>
 
+using namespace quindle::host;
+
 namespace {
 
 // The plugin, loaded once for the whole program as Designer loads it.
@@ -88,7 +90,7 @@ class DesignerPluginTest : public ::testing::Test {
 TEST_F(DesignerPluginTest, PluginOffersTQuindleInTheOrvantaGroupAsAQuindleWidget) {
   EXPECT_EQ(widget->group(), "Orvanta");
   EXPECT_EQ(widget->name(), "QuindleWidget");
-  EXPECT_EQ(widget->includeFile(), "host/qt/QuindleWidget.h");
+  EXPECT_EQ(widget->includeFile(), "QuindleQt/QuindleWidget.h");
   EXPECT_FALSE(widget->isContainer());
   EXPECT_TRUE(widget->toolTip().contains("TQuindle")) << widget->toolTip().toStdString();
   EXPECT_FALSE(widget->whatsThis().isEmpty());

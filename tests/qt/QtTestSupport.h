@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace quindle::host;
+
 inline TColor LayerColorOf(QRgb rgb) {
   return static_cast<TColor>(static_cast<uint32_t>(qRed(rgb)) | (static_cast<uint32_t>(qGreen(rgb)) << 8) |
                              (static_cast<uint32_t>(qBlue(rgb)) << 16));

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+using namespace quindle::host;
+
 namespace {
 
 // A control that records what reaches it, as "what detail" strings in arrival order.

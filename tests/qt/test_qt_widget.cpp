@@ -3,7 +3,7 @@
 // clipboard.
 #include "tests/qt/QtTestSupport.h"
 
-#include "host/qt/QuindleWidget.h"
+#include "QuindleQt/QuindleWidget.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 
 #include <string>
+
+using namespace quindle;
 
 namespace {
 

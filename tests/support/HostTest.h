@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace quindle::host;
+
 class HostTest : public ::testing::Test {
  protected:
   void SetUp() override {

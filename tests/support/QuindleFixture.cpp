@@ -5,6 +5,8 @@
 #include "host/Faults.h"
 #include "host/CodePage.h"
 
+using namespace quindle;
+
 void TEventRecorder::Attach(TCustomQuindle& control) {
   control.SetOnChange([this](TObject*) { FEvents.push_back("change"); });
   control.SetOnSelectionChange([this](TObject*) { FEvents.push_back("selection"); });

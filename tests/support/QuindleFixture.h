@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace quindle;
+
 using Q = TQuindleTestAccess;
 
 // Records OnChange ("change"), OnSelectionChange ("selection") and OnCaretMove ("caret") of a

@@ -3,6 +3,8 @@
 
 #include "Quindle/Quindle.h"
 
+namespace quindle {
+
 struct TQuindleTestAccess {
   static TMemoryStream*& Data(TCustomQuindle& q) { return q.FData; }
   static int32_t& RowCount(TCustomQuindle& q) { return q.FRowCount; }
@@ -52,3 +54,7 @@ struct TQuindleTestAccess {
   static TCharAttr& CaretColor(TQuindleColors& c) { return c.FCaretColor; }
   static TCharAttr& SelectionColor(TQuindleColors& c) { return c.FSelectionColor; }
 };
+
+}  // namespace quindle
+
+using quindle::TQuindleTestAccess;

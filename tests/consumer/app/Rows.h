@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
-inline void LoadAndPrintRows(TCustomQuindle& hex) {
+inline void LoadAndPrintRows(quindle::TCustomQuindle& hex) {
   const uint8_t bytes[] = {'Q', 'u', 'i', 'n', 'd', 'l', 'e', ' ', 'c', 'o', 'n', 's', 'u', 'm', 'e', 'r',
                            0x00, 0x7F, 0x80, 0xFF};
   hex.LoadFromBuffer(bytes, static_cast<int32_t>(sizeof bytes));

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace quindle;
+
 int main() {
   if (std::strcmp(Backend().Name(), "headless") != 0) {
     std::fprintf(stderr, "the backend in force is %s, not the headless one\n", Backend().Name());

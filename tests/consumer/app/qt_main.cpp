@@ -3,12 +3,14 @@
 #include "Rows.h"
 
 #include "host/Backend.h"
-#include "host/qt/QuindleWidget.h"
+#include "QuindleQt/QuindleWidget.h"
 
 #include <QApplication>
 
 #include <cstdio>
 #include <cstring>
+
+using namespace quindle;
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -12,11 +12,13 @@
 
 #include <memory>
 
+namespace quindle::host {
 class TQtBackend;
+}
 
 // The Qt backend of the process: the one installed, or one made and installed now (it lives as
 // long as the QApplication). Needs a QApplication.
-TQtBackend& QuindleQtBackend();
+quindle::host::TQtBackend& QuindleQtBackend();
 
 class QuindleWidget : public QWidget {
   Q_OBJECT
@@ -41,17 +43,17 @@ class QuindleWidget : public QWidget {
   Q_PROPERTY(QColor selectionForeColor READ selectionForeColor WRITE setSelectionForeColor RESET resetSelectionForeColor)
 
  public:
-  enum BorderStyle { NoBorder = bsNone, SingleBorder = bsSingle };
+  enum BorderStyle { NoBorder = quindle::bsNone, SingleBorder = quindle::bsSingle };
   Q_ENUM(BorderStyle)
-  enum ScrollBarStyle { NoScrollBars = ssNone, HorizontalScrollBar = ssHorizontal, VerticalScrollBar = ssVertical, BothScrollBars = ssBoth };
+  enum ScrollBarStyle { NoScrollBars = quindle::ssNone, HorizontalScrollBar = quindle::ssHorizontal, VerticalScrollBar = quindle::ssVertical, BothScrollBars = quindle::ssBoth };
   Q_ENUM(ScrollBarStyle)
-  enum CharStyle { GeneralChars = dcGeneral, DotForSpecialChars = dcDotForSpec, DoubleByteChars = dcDblByteChar };
+  enum CharStyle { GeneralChars = quindle::dcGeneral, DotForSpecialChars = quindle::dcDotForSpec, DoubleByteChars = quindle::dcDblByteChar };
   Q_ENUM(CharStyle)
   enum Option {
-    Editing = 1 << hoEditing,
-    ShowCaret = 1 << hoShowCaret,
-    AutoHideSelection = 1 << hoAutoHideSelection,
-    AllowSelect = 1 << hoAllowSelect,
+    Editing = 1 << quindle::hoEditing,
+    ShowCaret = 1 << quindle::hoShowCaret,
+    AutoHideSelection = 1 << quindle::hoAutoHideSelection,
+    AllowSelect = 1 << quindle::hoAllowSelect,
   };
   Q_DECLARE_FLAGS(Options, Option)
   Q_FLAG(Options)
@@ -61,7 +63,7 @@ class QuindleWidget : public QWidget {
 
   // The control itself: its whole programming interface (data, caret, selection, clipboard,
   // search, export, properties). Its window lives inside this widget.
-  TQuindle* control() const { return FControl.get(); }
+  quindle::TQuindle* control() const { return FControl.get(); }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -94,7 +96,7 @@ class QuindleWidget : public QWidget {
   void resetUndoLimit() { setUndoLimit(10); }
   Options options() const;
   void setOptions(Options options);
-  void resetOptions() { setOptions(Options(AllQuindleOptions)); }
+  void resetOptions() { setOptions(Options(quindle::AllQuindleOptions)); }
 
   QColor addressBackColor() const;
   void setAddressBackColor(const QColor& color);
@@ -137,7 +139,7 @@ class QuindleWidget : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
-  std::unique_ptr<TQuindle> FControl;
+  std::unique_ptr<quindle::TQuindle> FControl;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(QuindleWidget::Options)

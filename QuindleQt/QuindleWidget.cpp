@@ -1,7 +1,7 @@
 // QuindleWidget: the TQuindle's window placed inside a Qt widget through the Qt backend, the
 // control's notifications re-emitted as signals, its stored properties as Qt properties, and the
 // process's Qt backend made on demand.
-#include "host/qt/QuindleWidget.h"
+#include "QuindleQt/QuindleWidget.h"
 
 #include "host/qt/QtBackend.h"
 
@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+
+using namespace quindle;
 
 namespace {
 
@@ -20,7 +22,7 @@ class TBackendHolder : public QObject {
     SetBackend(Backend.get());
   }
   ~TBackendHolder() override {
-    if (&::Backend() == Backend.get()) SetBackend(nullptr);
+    if (&host::Backend() == Backend.get()) SetBackend(nullptr);
   }
   std::unique_ptr<TQtBackend> Backend;
 };
