@@ -464,6 +464,12 @@ class TCustomQuindle : public TCustomControl {
   // The rest of a change that may have shortened the data: rows, caret, selection, scroll bar,
   // view, then OnChange (QuindleData.cpp).
   void FinishResizingChange();
+  // Brings a view that starts past the last row back to the last page of the data
+  // (QuindleCaret.cpp).
+  void RestrictTopRow();
+  // The range maximum and page that a scroll bar of the kind shows for the data and the window;
+  // a window without that bar scrolls within the same range (QuindleScroll.cpp).
+  void BarRange(TScrollKind kind, int32_t& maximum, int32_t& page) const;
   // One typed byte put under the caret as one undoable change (QuindleTyping.cpp).
   void TypeByte(uint8_t value);
   // Applies a record that Undo or Redo has just stepped over (QuindleHistory.cpp).

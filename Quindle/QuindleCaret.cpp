@@ -2,6 +2,7 @@
 // caret, the Offset and TopRow properties, and the ten bookmarks.
 #include "Quindle/Quindle.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace quindle {
@@ -80,6 +81,12 @@ void TCustomQuindle::RestrictCaret() {
   if (GetOffset() <= last) return;
   bool high = false;  // the caret keeps its own digit side
   DLenToPos(FCaretRow, FCaretCol, high, OffsetToDLen(last));
+}
+
+// Only a view that starts past the data moves: a top row that is still a row of the data stays.
+void TCustomQuindle::RestrictTopRow() {
+  if (FTopRow < FRowCount) return;
+  FTopRow = std::max(FRowCount - std::max(FVisibleRows, 1), 0);
 }
 
 bool TCustomQuindle::CheckCaretInWindow() const {
