@@ -179,6 +179,24 @@ TEST_F(ControlsTest, PaintCycleFillsTheWholeClientAreaWithTheColourBeforePaint) 
   }
 }
 
+TEST_F(ControlsTest, DrawingOnAClientAreaWithoutWidthOrHeightTouchesNoPixel) {
+  const struct Case {
+    const char* name;
+    int width, height;
+  } cases[] = {{"no width", 0, 50}, {"no height", 50, 0}, {"neither", 0, 0}};
+  for (const Case& c : cases) {
+    TProbeControl& control = Make();
+    control.SetBounds(0, 0, c.width, c.height);
+    const HWND w = control.Handle();
+    ASSERT_EQ(backend().ClientSize(w), (TSize{c.width, c.height})) << c.name;
+    backend().ClearDrawLog(w);
+    control.Canvas()->Brush().Color = clRed;
+    control.Canvas()->FillRect(Rect(10, 10, 40, 40));
+    control.Canvas()->TextOut(10, 10, "text");
+    EXPECT_EQ(backend().DrawLog(w).size(), 2u) << c.name << ": drawn, with nothing to show";
+  }
+}
+
 // ---- keys ----------------------------------------------------------------------------------------
 
 TEST_F(ControlsTest, KeyIsDeliveredAsKeyDownThenItsCharacterThenKeyUp) {
