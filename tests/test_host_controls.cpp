@@ -6,6 +6,7 @@
 #include "tests/support/HostTest.h"
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,6 +136,23 @@ TEST_F(ControlsTest, FontSizeAndHeightAreTwoViewsOfOneValue) {
       font.SetHeight(c.value);
     EXPECT_EQ(font.Size(), c.size) << c.name;
     EXPECT_EQ(font.Height(), c.height) << c.name;
+  }
+}
+
+TEST_F(ControlsTest, FontSizesBeyondTheIntegerHeightsGiveTheNearestHeight) {
+  const struct Case {
+    const char* name;
+    int size, height, sizeRead;
+  } cases[] = {
+      {"largest size", std::numeric_limits<int>::max(), -std::numeric_limits<int>::max(), 1610612735},
+      {"size of height 2^31", 1610612736, -std::numeric_limits<int>::max(), 1610612735},
+      {"smallest size", std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), -1610612735},
+  };
+  for (const Case& c : cases) {
+    TFont font;
+    font.SetSize(c.size);
+    EXPECT_EQ(font.Height(), c.height) << c.name;
+    EXPECT_EQ(font.Size(), c.sizeRead) << c.name;
   }
 }
 
