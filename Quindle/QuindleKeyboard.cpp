@@ -202,8 +202,8 @@ void TCustomQuindle::DoEndKey(bool extend) {
     DoCtrlPageDownKey(false);
     return;
   }
-  const int32_t dlen = GetDLen();
-  if (dlen % 32 == 0 || dlen == 2 * GetDataSize()) return;
+  const int64_t dlen = GetDLen();
+  if (dlen % 32 == 0 || dlen == 2 * static_cast<int64_t>(GetDataSize())) return;
   const int32_t oldOffset = GetOffset();
   FCaretCol = FCaretRow == FRowCount - 1 ? (GetDataSize() - 1) % 16 : 15;
   FCaretHigh = false;
@@ -321,7 +321,7 @@ void TCustomQuindle::DoCtrlPageUpKey(bool extend) {
 void TCustomQuindle::DoCtrlPageDownKey(bool extend) {
   const int32_t oldOffset = GetOffset();
   if (oldOffset == GetDataSize() - 1) return;
-  MoveCaretTo(2 * GetDataSize() - 1, false);
+  MoveCaretTo(OffsetToDLen(GetDataSize() - 1), false);
   SelectAlongMove(*this, oldOffset, GetOffset(), extend, false, false);
   DrawAllRow();
 }
