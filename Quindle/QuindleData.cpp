@@ -150,10 +150,9 @@ void TCustomQuindle::SetDataSize(int32_t size) {
   if (size > oldSize) std::memset(static_cast<uint8_t*>(FData->Memory()) + oldSize, 0, size - oldSize);
   FModified = true;
   FRowCount = GetRowCount(size);
-  if (size < oldSize) {
-    RestrictCaret();
-    RestrictSelection();
-  }
+  // Growing keeps a caret that stands on a byte; one left outside empty data comes onto the new bytes.
+  RestrictCaret();
+  if (size < oldSize) RestrictSelection();
   if (FRowCount - FVisibleRows < FTopRow) FTopRow = FRowCount - FVisibleRows;
   if (FTopRow < 0) FTopRow = 0;
   UpdateVertScrollBar();
@@ -179,6 +178,7 @@ void TCustomQuindle::InsertData(int32_t offset, const void* source, int32_t coun
   if (record) CreateRedoForInsert(offset, count);
 
   FRowCount = GetRowCount(GetDataSize());
+  RestrictCaret();
   UpdateVertScrollBar();
   DoPaint();
   DoOnChange();
@@ -206,6 +206,7 @@ void TCustomQuindle::FinishResizingChange() {
   FRowCount = GetRowCount(GetDataSize());
   RestrictCaret();
   RestrictSelection();
+  RestrictTopRow();
   UpdateVertScrollBar();
   DoPaint();
   DoOnChange();

@@ -69,7 +69,8 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
 TMemoryStream::~TMemoryStream() { std::free(FMemory); }
 
 // Capacities are whole multiples of 8 KiB; the block is reallocated whenever the rounded
-// capacity changes, so it may move on growth and on shrinking.
+// capacity changes, so it may move on growth and on shrinking. Shrinking never fails: when no
+// smaller block can be had, the larger one is kept.
 void TMemoryStream::Reserve(int64_t capacity) {
   constexpr int64_t kGranule = 8192;
   if (capacity < 0) throw EOutOfMemory("Out of memory");
@@ -82,8 +83,15 @@ void TMemoryStream::Reserve(int64_t capacity) {
     FCapacity = 0;
     return;
   }
-  void* block = std::realloc(FMemory, static_cast<size_t>(rounded));
-  if (block == nullptr) throw EOutOfMemory("Out of memory");
+  const bool shrinking = rounded < FCapacity;
+  void* block = shrinking && THostFaults::Trip(HostFaults().FailStreamShrink)
+                    ? nullptr
+                    : std::realloc(FMemory, static_cast<size_t>(rounded));
+  if (block == nullptr) {
+    // A smaller size always fits the block already held: the bytes stay where they are.
+    if (shrinking) return;
+    throw EOutOfMemory("Out of memory");
+  }
   FMemory = static_cast<uint8_t*>(block);
   FCapacity = rounded;
 }

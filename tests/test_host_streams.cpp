@@ -115,6 +115,17 @@ TEST_F(StreamTest, FailedGrowthRaisesOutOfMemoryAndLeavesTheStreamAsItWas) {
   EXPECT_EQ(s.Size(), 100000);
 }
 
+TEST_F(StreamTest, AShrinkThatFindsNoSmallerBlockKeepsTheLargerOneWithItsBytes) {
+  TMemoryStream s;
+  const std::string bytes(40000, 'k');
+  s.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  HostFaults().FailStreamShrink = 1;
+  s.SetSize(5);
+  EXPECT_EQ(Content(s), "kkkkk");
+  s.SetSize(10);  // growing inside the kept block still gives zeros
+  EXPECT_EQ(Content(s), std::string("kkkkk") + std::string(5, '\0'));
+}
+
 TEST_F(StreamTest, FailedLoadLeavesTheTargetAsItWas) {
   WriteFile("in.bin", std::string(5000, 'a'));
   TMemoryStream target;
