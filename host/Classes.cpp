@@ -353,9 +353,38 @@ void TStrings::EndUpdate() {
   if (--FUpdateCount == 0) SetUpdateState(false);
 }
 
+void TStrings::Rebuild(int count, const TLineBuilder& build) {
+  Clear();
+  SetCapacity(count);
+  AnsiString line;
+  for (int i = 0; i < count; ++i) {
+    build(i, line);
+    Add(line);
+  }
+}
+
 int TStringList::Add(const AnsiString& s) {
   FItems.push_back(s);
   return static_cast<int>(FItems.size()) - 1;
+}
+
+void TStringList::SetCapacity(int capacity) {
+  if (capacity > 0) FItems.reserve(static_cast<size_t>(capacity));
+}
+
+void TStringList::Rebuild(int count, const TLineBuilder& build) {
+  const size_t wanted = static_cast<size_t>(std::max(count, 0));
+  size_t done = 0;
+  try {
+    // The surplus goes before the room is made, so that growing moves only the lines that stay.
+    if (wanted < FItems.size()) FItems.resize(wanted);
+    FItems.reserve(wanted);
+    FItems.resize(wanted);
+    for (; done < wanted; ++done) build(static_cast<int>(done), FItems[done]);
+  } catch (...) {
+    FItems.resize(std::min(done, FItems.size()));
+    throw;
+  }
 }
 
 int64_t TReadOnlyStream::Read(void* buffer, int64_t count) {
