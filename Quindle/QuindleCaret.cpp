@@ -67,6 +67,8 @@ int32_t TCustomQuindle::GetOffsetByMove(int64_t delta) const {
   return GetOffset(row, col);
 }
 
+int64_t TCustomQuindle::GetDLenByMove(int64_t delta) const { return ClampTarget(GetDLen(), delta, GetDataSize()); }
+
 int32_t TCustomQuindle::GetOffsetByMoveTo(int64_t dlen) const {
   int32_t row = 0;
   int32_t col = 0;
