@@ -41,12 +41,14 @@ void TCustomQuindle::MoveCaret(int64_t delta, bool force) {
   FCaretCol = col;
   FCaretHigh = high;
 
-  // The view moves no further than it must to show the caret row.
+  // The view moves no further than it must to show the caret row; a window without a whole row
+  // shows it as the one partly visible row, never starting past it.
+  const int32_t rows = std::max(FVisibleRows, 1);
   const int32_t distance = row - oldTop;
   if (distance < 0)
     FTopRow = row;
-  else if (distance >= FVisibleRows)
-    FTopRow = row - FVisibleRows + 1;
+  else if (distance >= rows)
+    FTopRow = row - rows + 1;
 
   DrawCurItem(true);
   DrawCurItemHighlight(true);

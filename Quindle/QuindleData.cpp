@@ -158,6 +158,7 @@ void TCustomQuindle::SetDataSize(int32_t size) {
   if (size < oldSize) RestrictSelection();
   if (FRowCount - FVisibleRows < FTopRow) FTopRow = FRowCount - FVisibleRows;
   if (FTopRow < 0) FTopRow = 0;
+  RestrictTopRow();  // a window without a whole row would otherwise start past the last row
   UpdateVertScrollBar();
   DoResize();
   DoPaint();
