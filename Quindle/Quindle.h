@@ -233,6 +233,8 @@ class TCustomQuindle : public TCustomControl {
   void LoadFromFile(const std::string& fileName);
   void LoadFromStream(TStream& stream);
   void LoadFromBuffer(const void* buffer, int32_t count);
+  /// The number of bytes the last load took from its source: 0 for an empty source, whose data is the one byte 0x00.
+  int32_t GetLoadedSize() const { return FLoadedSize; }
   void SaveToFile(const std::string& fileName);
   void SaveToStream(TStream& stream);
   int32_t SaveToBuffer(void* buffer, int32_t count);
@@ -443,6 +445,7 @@ class TCustomQuindle : public TCustomControl {
   int32_t FSelEnd = 0;
   TQuindleBookmark FBookmarks[10];
   bool FModified = false;
+  int32_t FLoadedSize = 0;
   int32_t FCharWidth = 0;
   int32_t FCharHeight = 0;
   bool FFocused = false;

@@ -1,4 +1,5 @@
-// Failures a test can arm in the platform layer: each counts down and then fails once.
+// Failures a test can arm in the platform layer: each counts down and then fails once, or
+// narrows a limit.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,9 @@ struct THostFaults {
   bool FailFormatRegistration = false;
   // Renaming a file over another fails.
   bool FailRename = false;
+  // Loads into a memory stream take at most this many bytes, whatever the caller allows (-1: the
+  // caller's limit), so that a test reaches the limit without reading gigabytes.
+  int64_t LoadLimit = -1;
 
   void Reset() { *this = THostFaults{}; }
   // Counts a countdown down; true when this call is the one that fails.
