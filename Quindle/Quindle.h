@@ -131,10 +131,18 @@ class TQuindleActsMgr : public TObject {
   TQuindleAct* Redo();
   bool CanUndo() const;
   bool CanRedo() const;
+  /// The state the kept changes have brought the data to: the serial of the newest change not
+  /// undone, or of the state the history started from.
+  uint64_t Position() const;
 
  private:
   friend class TCustomQuindle;
   friend struct TQuindleTestAccess;
+  // The serial of each undo slot's change, by slot index; every change gets a new one, and a
+  // rebuilt history starts from a new one too.
+  std::vector<uint64_t> FSerials;
+  uint64_t FNextSerial = 1;
+  uint64_t FBaseSerial = 0;  // the state before the oldest kept change
   TQuindleActs FUndoActs;
   TQuindleAct* FUndoHead = nullptr;
   TQuindleAct* FUndoTail = nullptr;
@@ -272,6 +280,11 @@ class TCustomQuindle : public TCustomControl {
   bool CanRedo() const;
   bool Undo();
   bool Redo();
+  /// An id of the state the recorded changes, undos and redos have brought the data to: it comes
+  /// back when Undo or Redo returns to that state, and is new after every other change of the
+  /// history (a new record, a load, a new undo limit). A host keeps it at a save to tell whether
+  /// the data is back at the saved bytes.
+  uint64_t HistoryPosition() const;
   bool CreateUndoForModify(int32_t offset, int32_t oldCount, int32_t newCount);
   bool CreateRedoForModify(int32_t offset, int32_t oldCount, int32_t newCount);
   bool CreateUndoForInsert(int32_t offset, int32_t count);
