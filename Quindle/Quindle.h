@@ -407,6 +407,11 @@ class TCustomQuindle : public TCustomControl {
   void CutToClipboard();
   void CopyToClipboard();
   void PasteFromClipboard();
+  /// The bytes PasteFromClipboard would insert: the private block, else the text; empty when none.
+  AnsiString GetClipboardBytes();
+  /// Writes the clipboard's bytes over those from the caret on as one undoable change, growing
+  /// the data where they reach past its end; the caret goes behind them. Needs hoEditing.
+  void PasteOverFromClipboard();
 
   // ---- search (QuindleSearch.cpp)
   void InitSearchOptions();
