@@ -11,12 +11,8 @@
 #include <QMessageBox>
 #include <QStatusBar>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
-#include <limits>
 #include <string>
 
 using namespace quindle;
@@ -28,36 +24,6 @@ std::string LocalName(const QString& fileName) { return QFile::encodeName(fileNa
 QString ShownNameOf(const QString& fileName) {
   if (fileName == QLatin1String("/dev/stdin")) return QObject::tr("standard input");
   return QFileInfo(fileName).fileName();
-}
-
-constexpr int64_t kMaxDataSize = std::numeric_limits<int32_t>::max();
-
-// A stream (standard input, a pipe, a FIFO, a device) read to its end and loaded; the number of
-// bytes it gave. The control takes a stream of known size, so its bytes are gathered first.
-int64_t LoadStream(TCustomQuindle& control, const QString& fileName) {
-  const std::string name = LocalName(fileName);
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw EFOpenError("Cannot open file \"" + name + "\". " + std::strerror(errno));
-  std::string bytes;
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      throw EReadError("Cannot read \"" + name + "\". " + std::strerror(error));
-    }
-    if (static_cast<int64_t>(bytes.size()) + n > kMaxDataSize) {
-      ::close(fd);
-      throw EReadError("Cannot load \"" + name + "\": it gives more than " + std::to_string(kMaxDataSize) + " bytes");
-    }
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  control.LoadFromBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
-  return static_cast<int64_t>(bytes.size());
 }
 
 }  // namespace
@@ -74,25 +40,20 @@ bool TEditorWindow::OpenFile(const QString& argument, QString* error, bool force
   // Taken before the read: a change while it runs then counts as a change since the open.
   const std::optional<TFileStamp> stamp = StampOf(fileName);
   const bool stream = IsStreamSource(fileName);
-  int64_t size = 0;
   try {
-    if (stream) {
-      size = LoadStream(Control(), fileName);
-    } else {
-      // The control reads the file into its own buffer: one copy, and the old data stays shown
-      // when reading fails.
-      Control().LoadFromFile(LocalName(fileName));
-      size = stamp ? stamp->Size : Control().GetDataSize();
-    }
+    // The control reads the file into its own buffer, a stream to its end: one copy, and the old
+    // data stays shown when reading fails.
+    Control().LoadFromFile(LocalName(fileName));
   } catch (const std::exception& e) {
-    const QString message = tr("Cannot open %1:\n%2").arg(argument, QString::fromLocal8Bit(e.what()));
+    const QString what = argument == QLatin1String("-") ? tr("standard input") : argument;
+    const QString message = tr("Cannot open %1:\n%2").arg(what, QString::fromLocal8Bit(e.what()));
     if (error == nullptr)
       ShowError(message);
     else
       *error = message;
     return false;
   }
-  if (size == 0)
+  if (Control().GetLoadedSize() == 0)
     FEmptyPosition = Control().HistoryPosition();
   else
     FEmptyPosition.reset();

@@ -68,10 +68,9 @@ TEST_F(EditorOnX, StandardInputFromAPipeIsReadToItsEnd) {
 TEST_F(EditorOnX, AFifoIsReadToItsEnd) {
   const std::string fifo = Scratch.File("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  std::thread feeder([&] {
-    const int fd = open(fifo.c_str(), O_WRONLY);
-    Feed(fd, ManyBytes()).join();
-  });
+  // Opened for writing before the editor starts (read and write, so that the open does not wait
+  // for a reader); the editor sees the end once every byte is written and the descriptor closed.
+  std::thread feeder = Feed(open(fifo.c_str(), O_RDWR | O_CLOEXEC), ManyBytes());
   ASSERT_NO_FATAL_FAILURE(Start({fifo}));
   feeder.join();
   EXPECT_EQ(X.WindowTitle(Window), "fifo - quindle-edit");
@@ -84,7 +83,7 @@ TEST_F(EditorOnX, AStandardInputThatCannotBeReadIsReportedInOneLineWithAFailingE
                                     PatienceLimit, directory);
   close(directory);
   EXPECT_EQ(run.ExitCode, 2);
-  EXPECT_EQ(run.Err, "quindle-edit: Cannot open -: Cannot read \"/dev/stdin\". Is a directory\n");
+  EXPECT_EQ(run.Err, "quindle-edit: Cannot open standard input: Cannot open file \"/dev/stdin\". Is a directory\n");
 }
 
 TEST(EditorStreams, AFileOverTheLimitIsRefusedBeforeAnyByteIsRead) {
