@@ -42,10 +42,13 @@ void TQuindleActsMgr::SetUndoLimit(int32_t limit) {
   // history as it was. The slots never move afterwards: the heads and tails point into them.
   TQuindleActs undoActs(static_cast<size_t>(limit) + 1);
   TQuindleActs redoActs(static_cast<size_t>(limit) + 1);
+  std::vector<uint64_t> serials(static_cast<size_t>(limit) + 1);
   LinkRing(undoActs);
   LinkRing(redoActs);
   FUndoActs = std::move(undoActs);
   FRedoActs = std::move(redoActs);
+  FSerials = std::move(serials);
+  FBaseSerial = FNextSerial++;
   FUndoLimit = limit;
   FUndoHead = FUndoTail = &FUndoActs[0];
   FRedoHead = FRedoTail = &FRedoActs[0];
@@ -62,7 +65,11 @@ void TQuindleActsMgr::InitAct(TQuindleAct& act) {
 TQuindleAct* TQuindleActsMgr::AddUndoItem() {
   InitAct(*FUndoHead);
   TQuindleAct* const item = FUndoHead;
-  if (FUndoHead->Next == FUndoTail) FUndoTail = FUndoTail->Next;  // full: drop the oldest
+  FSerials[static_cast<size_t>(FUndoHead - FUndoActs.data())] = FNextSerial++;
+  if (FUndoHead->Next == FUndoTail) {  // full: drop the oldest, whose state becomes the base
+    FBaseSerial = FSerials[static_cast<size_t>(FUndoTail - FUndoActs.data())];
+    FUndoTail = FUndoTail->Next;
+  }
   FUndoHead = FUndoHead->Next;
   FUndoHead->Valid = false;
   return item;
@@ -97,6 +104,11 @@ bool TQuindleActsMgr::CanUndo() const { return FUndoHead != FUndoTail; }
 
 bool TQuindleActsMgr::CanRedo() const { return FRedoHead->Valid; }
 
+uint64_t TQuindleActsMgr::Position() const {
+  if (FUndoHead == FUndoTail) return FBaseSerial;
+  return FSerials[static_cast<size_t>(FUndoHead->Prev - FUndoActs.data())];
+}
+
 // ---- the control's history -----------------------------------------------------------------
 
 int32_t TCustomQuindle::GetUndoLimit() const { return FActsMgr->UndoLimit(); }
@@ -110,6 +122,8 @@ void TCustomQuindle::SetUndoLimit(int32_t limit) {
 bool TCustomQuindle::CanUndo() const { return FActsMgr->CanUndo(); }
 
 bool TCustomQuindle::CanRedo() const { return FActsMgr->CanRedo(); }
+
+uint64_t TCustomQuindle::HistoryPosition() const { return FActsMgr->Position(); }
 
 // Applying a record may be refused ("Cannot delete whole buffer") or fail to grow the data; the
 // history then steps back, so that it stays in step with the data. FModified, cleared for the
