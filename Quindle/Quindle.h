@@ -9,6 +9,7 @@
 #include "host/Windows.h"
 
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 namespace quindle {
@@ -58,7 +59,8 @@ int FloatTypeSize(TFloatType t);
 struct TCharAttr {
   TColor ForeColor = clBlack;
   TColor BackColor = clWhite;
-  friend bool operator==(const TCharAttr&, const TCharAttr&) = default;
+  friend bool operator==(const TCharAttr& a, const TCharAttr& b) { return std::tie(a.ForeColor, a.BackColor) == std::tie(b.ForeColor, b.BackColor); }
+  friend bool operator!=(const TCharAttr& a, const TCharAttr& b) { return !(a == b); }
 };
 TCharAttr GetCharAttr(TColor foreColor, TColor backColor);
 
