@@ -136,8 +136,8 @@ class TQuindleColors : public TPersistent {
 
 // ---- bookmarks and history ---------------------------------------------------------------
 
-/// Digit positions (DLen) are 64-bit: the last digit of the largest data, 2 * 2147483647, needs
-/// more than 32 bits.
+/// One of the ten bookmarks: where the caret was when it was set. Its digit position (DLen) is
+/// 64-bit: the last digit of the largest data, 2 * 2147483647, needs more than 32 bits.
 struct TQuindleBookmark {
   bool Assigned = false;  ///< The bookmark has been set.
   int64_t DLen = 0;  ///< The caret's digit position when it was set.
@@ -271,7 +271,7 @@ struct TSearchRange {
 class TCustomQuindle : public TCustomControl {
   HOST_CLASS(TCustomQuindle)
  public:
-  /// A control with one zero byte of data, the default colours, font and options, owned by owner (or by nobody).
+  /// An empty control with the default colours, font and options, owned by owner (or by nobody).
   explicit TCustomQuindle(TComponent* owner);
   /// Destroys the control, its data, history and colour set.
   ~TCustomQuindle() override;
