@@ -248,7 +248,7 @@ struct TSearchHit {
   /// Whether there is a hit.
   bool Found() const { return Offset >= 0; }
   /// Same offset and length.
-  friend bool operator==(const TSearchHit& a, const TSearchHit& b) { return std::tie(a.Offset, a.Length) == std::tie(b.Offset, b.Length); }
+  friend bool operator==(const TSearchHit& a, const TSearchHit& b) { return a.Offset == b.Offset && a.Length == b.Length; }
   /// Offset or length differs.
   friend bool operator!=(const TSearchHit& a, const TSearchHit& b) { return !(a == b); }
 };
