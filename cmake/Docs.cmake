@@ -1,5 +1,10 @@
 # The API reference (target docs): Doxygen on the public headers, warnings as errors, into
-# BUILD/docs/html. It is not part of the default build; scripts/test.sh builds it.
+# BUILD/docs/html. It is not part of the default build; scripts/test.sh builds it. A project that
+# adds Quindle as a subdirectory keeps the name docs for its own.
+if(NOT PROJECT_IS_TOP_LEVEL)
+  quindle_part(NAME "API reference (target docs)" OFF "Quindle is not the top-level project")
+  return()
+endif()
 find_program(QUINDLE_DOXYGEN doxygen)
 if(NOT QUINDLE_DOXYGEN)
   quindle_part(NAME "API reference (target docs)" MISSING "needs doxygen (Debian: doxygen)")
