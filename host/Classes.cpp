@@ -73,7 +73,8 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
 TMemoryStream::~TMemoryStream() { std::free(FMemory); }
 
 // Capacities are whole multiples of 8 KiB; the block is reallocated whenever the rounded
-// capacity changes, so it may move on growth and on shrinking.
+// capacity changes, so it may move on growth and on shrinking. Shrinking never fails: when no
+// smaller block can be had, the larger one is kept.
 void TMemoryStream::Reserve(int64_t capacity) {
   constexpr int64_t kGranule = 8192;
   if (capacity < 0) throw EOutOfMemory("Out of memory");
@@ -86,8 +87,15 @@ void TMemoryStream::Reserve(int64_t capacity) {
     FCapacity = 0;
     return;
   }
-  void* block = std::realloc(FMemory, static_cast<size_t>(rounded));
-  if (block == nullptr) throw EOutOfMemory("Out of memory");
+  const bool shrinking = rounded < FCapacity;
+  void* block = shrinking && THostFaults::Trip(HostFaults().FailStreamShrink)
+                    ? nullptr
+                    : std::realloc(FMemory, static_cast<size_t>(rounded));
+  if (block == nullptr) {
+    // A smaller size always fits the block already held: the bytes stay where they are.
+    if (shrinking) return;
+    throw EOutOfMemory("Out of memory");
+  }
   FMemory = static_cast<uint8_t*>(block);
   FCapacity = rounded;
 }
@@ -345,9 +353,38 @@ void TStrings::EndUpdate() {
   if (--FUpdateCount == 0) SetUpdateState(false);
 }
 
+void TStrings::Rebuild(int count, const TLineBuilder& build) {
+  Clear();
+  SetCapacity(count);
+  AnsiString line;
+  for (int i = 0; i < count; ++i) {
+    build(i, line);
+    Add(line);
+  }
+}
+
 int TStringList::Add(const AnsiString& s) {
   FItems.push_back(s);
   return static_cast<int>(FItems.size()) - 1;
+}
+
+void TStringList::SetCapacity(int capacity) {
+  if (capacity > 0) FItems.reserve(static_cast<size_t>(capacity));
+}
+
+void TStringList::Rebuild(int count, const TLineBuilder& build) {
+  const size_t wanted = static_cast<size_t>(std::max(count, 0));
+  size_t done = 0;
+  try {
+    // The surplus goes before the room is made, so that growing moves only the lines that stay.
+    if (wanted < FItems.size()) FItems.resize(wanted);
+    FItems.reserve(wanted);
+    FItems.resize(wanted);
+    for (; done < wanted; ++done) build(static_cast<int>(done), FItems[done]);
+  } catch (...) {
+    FItems.resize(std::min(done, FItems.size()));
+    throw;
+  }
 }
 
 int64_t TReadOnlyStream::Read(void* buffer, int64_t count) {

@@ -4,6 +4,7 @@
 #include "host/System.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -140,6 +141,9 @@ class TFileStream : public THandleStream {
   void Flush();
 };
 
+// Writes line `index` of a list being rebuilt into `line`, which may still hold an earlier text.
+using TLineBuilder = std::function<void(int index, AnsiString& line)>;
+
 // A list of text lines with nested update brackets.
 class TStrings : public TPersistent {
  public:
@@ -147,6 +151,12 @@ class TStrings : public TPersistent {
   virtual AnsiString Get(int index) const = 0;
   virtual int Add(const AnsiString& s) = 0;
   virtual void Clear() = 0;
+  // Makes room for `capacity` lines before they are added; a list that keeps no room ignores it.
+  virtual void SetCapacity(int capacity) { (void)capacity; }
+  // Replaces every line with `count` lines, line i written by `build`. This form clears the list,
+  // makes room and adds each line; a list that holds its own strings may write the lines into
+  // them instead. When `build` or an Add raises, the lines finished so far stay.
+  virtual void Rebuild(int count, const TLineBuilder& build);
 
   void BeginUpdate();
   void EndUpdate();
@@ -166,6 +176,11 @@ class TStringList : public TStrings {
   AnsiString Get(int index) const override { return FItems.at(index); }
   int Add(const AnsiString& s) override;
   void Clear() override { FItems.clear(); }
+  void SetCapacity(int capacity) override;
+  // Writes the lines into the list's own strings: room for all of them is made once, and the
+  // strings of the lines already there are written over, so that a list rebuilt to a similar
+  // size allocates nothing.
+  void Rebuild(int count, const TLineBuilder& build) override;
   const std::vector<AnsiString>& Items() const { return FItems; }
 
  private:

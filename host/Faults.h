@@ -9,6 +9,8 @@ namespace quindle::host {
 struct THostFaults {
   // The next n-th memory-stream growth fails with EOutOfMemory (0: never).
   int FailStreamGrowth = 0;
+  // The next n-th memory-stream shrink finds no smaller block, as a refusing allocator (0: never).
+  int FailStreamShrink = 0;
   // File writes fail (as on a full disk) after this many bytes have been written (-1: never).
   int64_t FailFileWriteAfter = -1;
   // File reads fail after this many bytes have been read (-1: never).

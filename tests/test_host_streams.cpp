@@ -115,6 +115,17 @@ TEST_F(StreamTest, FailedGrowthRaisesOutOfMemoryAndLeavesTheStreamAsItWas) {
   EXPECT_EQ(s.Size(), 100000);
 }
 
+TEST_F(StreamTest, AShrinkThatFindsNoSmallerBlockKeepsTheLargerOneWithItsBytes) {
+  TMemoryStream s;
+  const std::string bytes(40000, 'k');
+  s.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  HostFaults().FailStreamShrink = 1;
+  s.SetSize(5);
+  EXPECT_EQ(Content(s), "kkkkk");
+  s.SetSize(10);  // growing inside the kept block still gives zeros
+  EXPECT_EQ(Content(s), std::string("kkkkk") + std::string(5, '\0'));
+}
+
 TEST_F(StreamTest, FailedLoadLeavesTheTargetAsItWas) {
   WriteFile("in.bin", std::string(5000, 'a'));
   TMemoryStream target;
@@ -239,6 +250,27 @@ TEST_F(StreamTest, UpdateBracketsNestAndOnlyTheOutermostChangesTheState) {
   EXPECT_EQ(list[1], "b");
   list.Clear();
   EXPECT_EQ(list.Count(), 0);
+}
+
+// A list rebuilt in place ends with exactly the new lines, shorter or longer than before; one that
+// fails part way keeps the lines finished before the failure and nothing else.
+TEST_F(StreamTest, RebuildLeavesOnlyTheNewLinesOrThoseFinishedBeforeAFailure) {
+  TStringList list;
+  auto numbered = [](const std::string& prefix) {
+    return [prefix](int i, AnsiString& line) { line = prefix + std::to_string(i); };
+  };
+  list.Rebuild(5, numbered("old "));
+  list.Rebuild(3, numbered("new "));
+  EXPECT_EQ(list.Items(), (std::vector<AnsiString>{"new 0", "new 1", "new 2"}));
+  list.Rebuild(4, numbered("x"));
+  EXPECT_EQ(list.Items(), (std::vector<AnsiString>{"x0", "x1", "x2", "x3"}));
+  EXPECT_THROW(list.Rebuild(4,
+                            [](int i, AnsiString& line) {
+                              if (i == 2) throw EOutOfMemory("Out of memory");
+                              line = "y" + std::to_string(i);
+                            }),
+               EOutOfMemory);
+  EXPECT_EQ(list.Items(), (std::vector<AnsiString>{"y0", "y1"}));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ using namespace quindle;
 namespace {
 
 using QuindleSearchEngine::TByteTest;
+using QuindleSearchEngine::TScanDirection;
 using QuindleSearchEngine::TScanLevel;
 using QuindleSearchEngine::TScanRange;
 
@@ -551,17 +552,22 @@ TEST(SearchEngineTest, EveryLevelFindsWhatTheNaiveLoopFinds) {
     if (r.Chance(10)) range.First = -r.Int(1, 5);  // ranges are clamped to the buffer
     const bool wholeWord = r.Chance(30);
 
-    int64_t expected = -1;
+    // The first and the last match, both searched by the naive loop.
+    int64_t expected = -1, expectedLast = -1;
     const int64_t first = std::max<int64_t>(range.First, 0), lastCandidate = length == 0 ? range.Last : range.Last - length + 1;
-    for (int64_t i = first; i <= lastCandidate && expected < 0; ++i) {
+    for (int64_t i = first; i <= lastCandidate; ++i) {
       bool ok = true;
       for (int j = 0; j < length && ok; ++j) ok = pattern[j].Matches(data[i + j]);
       if (ok && wholeWord) ok = (i == 0 || IsWordDelimiter(data[i - 1])) && (i + length >= size || IsWordDelimiter(data[i + length]));
-      if (ok) expected = i;
+      if (ok && expected < 0) expected = i;
+      if (ok) expectedLast = i;
     }
-    for (TScanLevel level : Levels())
+    for (TScanLevel level : Levels()) {
       ASSERT_EQ(QuindleSearchEngine::FindPattern(range, pattern, wholeWord, level), expected)
           << "case " << n << " level " << QuindleSearchEngine::ScanLevelName(level);
+      ASSERT_EQ(QuindleSearchEngine::FindPattern(range, pattern, wholeWord, level, TScanDirection::Backward), expectedLast)
+          << "backward, case " << n << " level " << QuindleSearchEngine::ScanLevelName(level);
+    }
   }
 }
 
@@ -577,14 +583,19 @@ TEST(SearchEngineTest, EveryLevelFindsTheFloatsTheNaiveLoopFinds) {
     const TScanRange range{data.data(), size, r.Int(0, 20), size - 1 - r.Int(0, 20)};
     TRefState s;
     s.Data = data;
-    int64_t expected = -1;
-    for (int64_t i = range.First; i + FloatTypeSize(type) - 1 <= range.Last && expected < 0; ++i) {
+    int64_t expected = -1, expectedLast = -1;
+    for (int64_t i = range.First; i + FloatTypeSize(type) - 1 <= range.Last; ++i) {
       const long double v = RefReadFloat(data.data() + i, type);
-      if (!std::isnan(v) && !std::isnan(value) && std::fabs(value - v) <= tolerance) expected = i;
+      const bool ok = !std::isnan(v) && !std::isnan(value) && std::fabs(value - v) <= tolerance;
+      if (ok && expected < 0) expected = i;
+      if (ok) expectedLast = i;
     }
-    for (TScanLevel level : Levels())
+    for (TScanLevel level : Levels()) {
       ASSERT_EQ(QuindleSearchEngine::FindFloat(range, type, value, tolerance, level), expected)
           << "case " << n << " type " << int(type) << " level " << QuindleSearchEngine::ScanLevelName(level);
+      ASSERT_EQ(QuindleSearchEngine::FindFloat(range, type, value, tolerance, level, TScanDirection::Backward), expectedLast)
+          << "backward, case " << n << " type " << int(type) << " level " << QuindleSearchEngine::ScanLevelName(level);
+    }
   }
 }
 
@@ -599,6 +610,36 @@ TEST(SearchEngineTest, ZerosWithANearlyZeroPatternAreScannedExactly) {
     data[99990] = 1;
     EXPECT_EQ(QuindleSearchEngine::FindPattern(range, pattern, false, level), 99989);
     data[99990] = 0;
+  }
+}
+
+// One match at every place around the block boundaries of the vector scans: the positions before
+// the first aligned load, the blocks of four, the single blocks and the scalar rest, for every
+// start of the buffer within a 32-byte line and every form an anchor's test takes.
+TEST(SearchEngineTest, AMatchIsFoundWhereverItFallsAgainstTheBlocks) {
+  const struct {
+    const char* name;
+    std::vector<TByteTest> pattern;
+    std::vector<uint8_t> match;
+  } forms[] = {
+      {"exact", {TByteTest::Exact(0x41), TByteTest::Exact(0x42), TByteTest::Exact(0x43)}, {0x41, 0x42, 0x43}},
+      {"either case", {TByteTest::UpCased('N'), TByteTest::UpCased('E')}, {'n', 'E'}},
+      {"range", {TByteTest{0xFF, 0x40, 3}, TByteTest::Any(), TByteTest{0xFF, 0x50, 2}}, {0x42, 0x00, 0x51}},
+  };
+  std::vector<uint8_t> storage(32 + 420);
+  for (const auto& form : forms) {
+    for (int shift = 0; shift < 32; ++shift) {
+      uint8_t* data = storage.data() + shift;
+      const int64_t size = 420;
+      for (int64_t at = 0; at + static_cast<int64_t>(form.match.size()) <= size; at += 1 + (at > 40 && at < 380) * 6) {
+        std::fill(data, data + size, 0x20);
+        std::copy(form.match.begin(), form.match.end(), data + at);
+        const TScanRange range{data, size, 0, size - 1};
+        for (TScanLevel level : Levels())
+          ASSERT_EQ(QuindleSearchEngine::FindPattern(range, form.pattern, false, level), at)
+              << form.name << " shift " << shift << " at " << at << " level " << QuindleSearchEngine::ScanLevelName(level);
+      }
+    }
   }
 }
 
