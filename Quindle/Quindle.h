@@ -9,6 +9,7 @@
 #include "host/Windows.h"
 
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 namespace quindle {
@@ -58,7 +59,8 @@ int FloatTypeSize(TFloatType t);
 struct TCharAttr {
   TColor ForeColor = clBlack;
   TColor BackColor = clWhite;
-  friend bool operator==(const TCharAttr&, const TCharAttr&) = default;
+  friend bool operator==(const TCharAttr& a, const TCharAttr& b) { return std::tie(a.ForeColor, a.BackColor) == std::tie(b.ForeColor, b.BackColor); }
+  friend bool operator!=(const TCharAttr& a, const TCharAttr& b) { return !(a == b); }
 };
 TCharAttr GetCharAttr(TColor foreColor, TColor backColor);
 
@@ -304,6 +306,8 @@ class TCustomQuindle : public TCustomControl {
   void MoveCaret(int64_t delta, bool force);
   void MoveCaretTo(int64_t dlen, bool force);
   int32_t GetOffsetByMove(int64_t delta) const;
+  /// The caret's digit position after a move by delta digits, clamped to the data as the move clamps it.
+  int64_t GetDLenByMove(int64_t delta) const;
   int32_t GetOffsetByMoveTo(int64_t dlen) const;
   void RestrictCaret();
   bool CheckCaretInWindow() const;
@@ -524,6 +528,18 @@ class TCustomQuindle : public TCustomControl {
   void BarRange(TScrollKind kind, int32_t& maximum, int32_t& page) const;
   // One typed byte put under the caret as one undoable change (QuindleTyping.cpp).
   void TypeByte(uint8_t value);
+  // The undo and the redo record of one change, copied before the change and filed once it is
+  // done, so that a copy that finds no memory leaves the data and the history alone
+  // (QuindleHistory.cpp). Both restore the caret where it stands when they are made.
+  struct TChangeRecords {
+    TQuindleAct Undo;
+    TQuindleAct Redo;
+  };
+  TChangeRecords RecordsForModify(int32_t offset, int32_t oldCount, const uint8_t* newBytes, int32_t newCount) const;
+  TChangeRecords RecordsForInsert(int32_t offset, const uint8_t* bytes, int32_t count) const;
+  TChangeRecords RecordsForDelete(int32_t offset, int32_t count) const;
+  // Takes both records into the history; allocates nothing and cannot fail.
+  void FileRecords(TChangeRecords& records) noexcept;
   // Applies a record that Undo or Redo has just stepped over (QuindleHistory.cpp).
   void ApplyAct(const TQuindleAct& act, bool undoing);
 };

@@ -216,6 +216,52 @@ bool TCustomQuindle::CreateRedoForDelete(int32_t offset, int32_t count) {
   return true;
 }
 
+// ---- records made ahead of their change --------------------------------------------------------
+
+namespace {
+
+TQuindleAct MakeAct(TQuindleActType type, int32_t offset, int32_t count, AnsiString data, int64_t caretDLen) {
+  TQuindleAct act;
+  FillAct(act, type, offset, count, std::move(data), caretDLen);
+  return act;
+}
+
+AnsiString CopyOf(const uint8_t* bytes, int32_t count) {
+  if (count <= 0) return AnsiString();
+  return AnsiString(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
+}
+
+// Moving a record's bytes into a slot allocates nothing.
+void File(TQuindleAct& slot, TQuindleAct& record) noexcept {
+  FillAct(slot, record.ActType, record.Offset, record.Count, std::move(record.Data), record.CaretDLen);
+}
+
+}  // namespace
+
+TCustomQuindle::TChangeRecords TCustomQuindle::RecordsForModify(int32_t offset, int32_t oldCount,
+                                                                const uint8_t* newBytes, int32_t newCount) const {
+  const auto* data = static_cast<const uint8_t*>(FData->Memory());
+  return {MakeAct(atModify, offset, newCount, CopyOf(data + offset, oldCount), GetDLen()),
+          MakeAct(atModify, offset, oldCount, CopyOf(newBytes, newCount), GetDLen())};
+}
+
+TCustomQuindle::TChangeRecords TCustomQuindle::RecordsForInsert(int32_t offset, const uint8_t* bytes,
+                                                                int32_t count) const {
+  return {MakeAct(atInsert, offset, count, AnsiString(), GetDLen()),
+          MakeAct(atInsert, offset, count, CopyOf(bytes, count), GetDLen())};
+}
+
+TCustomQuindle::TChangeRecords TCustomQuindle::RecordsForDelete(int32_t offset, int32_t count) const {
+  const auto* data = static_cast<const uint8_t*>(FData->Memory());
+  return {MakeAct(atDelete, offset, count, CopyOf(data + offset, count), GetDLen()),
+          MakeAct(atDelete, offset, count, AnsiString(), GetDLen())};
+}
+
+void TCustomQuindle::FileRecords(TChangeRecords& records) noexcept {
+  File(*FActsMgr->AddUndoItem(), records.Undo);
+  File(*FActsMgr->AddRedoItem(), records.Redo);
+}
+
 void TCustomQuindle::InternalInsertData(int32_t offset, const AnsiString& data) {
   InsertData(offset, data.data(), static_cast<int32_t>(data.size()), false);
 }
