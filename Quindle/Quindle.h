@@ -193,6 +193,7 @@ struct TSearchHit {
   int32_t Length = 0;
   bool Found() const { return Offset >= 0; }
   friend bool operator==(const TSearchHit& a, const TSearchHit& b) { return a.Offset == b.Offset && a.Length == b.Length; }
+  friend bool operator!=(const TSearchHit& a, const TSearchHit& b) { return !(a == b); }
 };
 
 /// Which hit a ranged search gives: the lowest one from its start on, or the highest one up to it.
