@@ -304,7 +304,7 @@ void TEditorWindow::UpdateStatus() {
   }
   FSizeLabel->setText(tr("%1 bytes").arg(empty ? 0 : c.GetDataSize()));
   FModifiedLabel->setText(IsModified() ? tr("Modified") : QString());
-  FReadOnlyLabel->setText(FReadOnly ? tr("Read-only") : QString());
+  FReadOnlyLabel->setText(FReadOnly ? tr("Read-only: Save As writes a copy") : QString());
   FSaveAction->setEnabled(!FReadOnly);
   FReloadAction->setEnabled(!FFileName.isEmpty());
   FReadOnlyAction->setChecked(FReadOnly);
