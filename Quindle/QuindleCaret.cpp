@@ -32,8 +32,12 @@ void TCustomQuindle::MoveCaret(int32_t delta, bool force) {
   bool high = false;
   DLenToPos(row, col, high, target);
 
-  DrawCurItemHighlight(false);
-  DrawCurItem(false);
+  // Inside an update bracket the caret display stays where it is until the bracket's repaint.
+  const bool draw = !IsUpdating();
+  if (draw) {
+    DrawCurItemHighlight(false);
+    DrawCurItem(false);
+  }
   FCaretRow = row;
   FCaretCol = col;
   FCaretHigh = high;
@@ -45,8 +49,10 @@ void TCustomQuindle::MoveCaret(int32_t delta, bool force) {
   else if (distance >= FVisibleRows)
     FTopRow = row - FVisibleRows + 1;
 
-  DrawCurItem(true);
-  DrawCurItemHighlight(true);
+  if (draw) {
+    DrawCurItem(true);
+    DrawCurItemHighlight(true);
+  }
   if (FTopRow != oldTop) DrawAllRow();
   UpdateScrollPos(skVertical, FTopRow);
   DoOnCaretMove();

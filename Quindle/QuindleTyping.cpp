@@ -33,8 +33,10 @@ void TCustomQuindle::TypeByte(uint8_t value) {
   const int32_t offset = GetOffset();
   CreateUndoForModify(offset, 1, 1);
   *GetRowColPointer(FCaretRow, FCaretCol) = value;
-  DrawCurItem(false);
-  DrawCurItem(true);
+  if (!IsUpdating()) {
+    DrawCurItem(false);
+    DrawCurItem(true);
+  }
   FModified = true;
   DoRightKey(false);
   CreateRedoForModify(offset, 1, 1);
