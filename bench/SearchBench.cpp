@@ -1,6 +1,8 @@
 // Search speed: every kind of search over a whole buffer for a pattern that is absent, as GB/s and
-// as a ratio to memchr of an absent byte over the same bytes, on random content of 256 MiB and
-// 1 GiB and on a gigabyte of zeros with a pattern made mostly of zero bytes.
+// as a ratio to memchr of an absent byte over the same bytes, on random content of 1 MiB, 16 MiB,
+// 256 MiB and 1 GiB and on a gigabyte of zeros with a pattern made mostly of zero bytes. The small
+// sizes show what a search costs per call besides the scan. Neither a search nor memchr takes
+// fresh memory, so neither is warmed.
 #include "bench/BenchSupport.h"
 
 #include <algorithm>
@@ -238,7 +240,7 @@ void RegisterGroup(const TContentKey& key, const std::vector<TSearchCase>& cases
 }  // namespace
 
 void RegisterSearchBenchmarks() {
-  for (int64_t size : {256 * kMiB, kGiB}) RegisterGroup({false, size}, RandomCases());
+  for (int64_t size : {kMiB, 16 * kMiB, 256 * kMiB, kGiB}) RegisterGroup({false, size}, RandomCases());
   RegisterGroup({true, kGiB}, ZeroCases());
   // The content stays until the next group loads its own.
 }

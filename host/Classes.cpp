@@ -387,12 +387,47 @@ unsigned ThreadsFor(size_t lines) {
   return static_cast<unsigned>(std::min<size_t>({lines / kLinesPerThread, cores, kMaxThreads}));
 }
 
+// Room made ahead in the calling thread's heap. A thread's own heap grows by the page when lines
+// are allocated one by one, and every step changes the mapping that the page faults of the other
+// threads wait on. Blocks of about the room the lines will need, taken and given back at once,
+// let the heap grow in a few large steps first; the small block taken after them keeps the freed
+// room from going back to the system before the lines take it. Pages are not touched here.
+class THeapRoom {
+ public:
+  explicit THeapRoom(size_t bytes) {
+    constexpr size_t kStep = size_t{120} << 10;  // below the size the allocator maps on its own
+    std::vector<void*> blocks;
+    blocks.reserve(bytes / kStep + 1);
+    for (size_t taken = 0; taken < bytes; taken += kStep) {
+      void* block = std::malloc(kStep);
+      if (block == nullptr) break;
+      blocks.push_back(block);
+    }
+    FKeeper = std::malloc(1);
+    for (void* block : blocks) std::free(block);
+  }
+  ~THeapRoom() { std::free(FKeeper); }
+  THeapRoom(const THeapRoom&) = delete;
+  THeapRoom& operator=(const THeapRoom&) = delete;
+
+ private:
+  void* FKeeper = nullptr;
+};
+
 // Lines from..to - 1 built in order; the index of the line that failed (its exception kept in
-// `failure`), or `to`.
+// `failure`), or `to`. With makeRoom the first line shows what a line takes, and room for the
+// others is made before they are built.
 size_t BuildRun(std::vector<AnsiString>& items, size_t from, size_t to, const TLineBuilder& build,
-                std::exception_ptr& failure) {
+                std::exception_ptr& failure, bool makeRoom) {
   size_t i = from;
   try {
+    if (i == to) return i;
+    build(static_cast<int>(i), items[i]);
+    ++i;
+    // The text, its terminating zero and the allocator's header, for a line held outside the string.
+    const size_t perLine = items[from].capacity() + 1 + 2 * sizeof(void*);
+    const bool outside = items[from].capacity() >= sizeof(AnsiString);
+    THeapRoom room(makeRoom && outside ? perLine * (to - i) : 0);
     for (; i < to; ++i) build(static_cast<int>(i), items[i]);
   } catch (...) {
     failure = std::current_exception();
@@ -448,8 +483,8 @@ void TStringList::Rebuild(int count, const TLineBuilder& build, bool concurrent)
   std::vector<std::thread> workers;
   auto bounds = [&](unsigned k) { return wanted * k / threads; };
   for (unsigned k = 1; k < threads; ++k)
-    workers.emplace_back([&, k] { stops[k] = BuildRun(FItems, bounds(k), bounds(k + 1), build, failures[k]); });
-  stops[0] = BuildRun(FItems, 0, bounds(1), build, failures[0]);
+    workers.emplace_back([&, k] { stops[k] = BuildRun(FItems, bounds(k), bounds(k + 1), build, failures[k], true); });
+  stops[0] = BuildRun(FItems, 0, bounds(1), build, failures[0], false);
   for (std::thread& w : workers) w.join();
   for (unsigned k = 0; k < threads; ++k) {
     if (!failures[k]) continue;
