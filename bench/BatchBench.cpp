@@ -52,7 +52,7 @@ void BenchModifyMany(benchmark::State& state, bool bracketed) {
 
 void RegisterBatchBenchmarks() {
   Register("ModifyData x10000 one byte each, no bracket/1MiB", [](benchmark::State& s) { BenchModifyMany(s, false); })
-      ->Iterations(3);
+      ->Iterations(1);
   Register("ModifyData x10000 one byte each, one bracket/1MiB", [](benchmark::State& s) { BenchModifyMany(s, true); })
       ->Iterations(20);
   AddGoal("10 000 ModifyData in one bracket time / without, 1MiB", "modify bracketed / plain", TGoalKind::AtMost, 0.05);

@@ -205,7 +205,7 @@ bool PrintSummary() {
   };
   auto number = [](double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.3f", value);
+    std::snprintf(text, sizeof text, "%.4g", value);
     return std::string(text);
   };
   bool allMet = true;

@@ -136,7 +136,8 @@ void RegisterDumpBenchmarks() {
   const std::string size = SizeSuffix(kDumpSize);
   Register("xxd" + size, [](benchmark::State& s) { BenchProgram(s, "xxd", {FindProgram("xxd")}); })->Iterations(3);
 #ifdef QUINDLE_DUMP_EXE
-  Register("quindle-dump" + size, [](benchmark::State& s) { BenchProgram(s, "quindle-dump", {QUINDLE_DUMP_EXE}); });
+  Register("quindle-dump" + size, [](benchmark::State& s) { BenchProgram(s, "quindle-dump", {QUINDLE_DUMP_EXE}); })
+      ->Iterations(5);
   AddGoal("quindle-dump lines/s / xxd", "quindle-dump / xxd", TGoalKind::AtLeast, 8);
 #endif
   Register("GetEditorText first export" + size, BenchFirstExport)->Iterations(kFirstExportRuns);

@@ -6,6 +6,7 @@
 #include "bench/BenchSupport.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <set>
 
@@ -102,6 +103,14 @@ void BenchMemchr(benchmark::State& state, TContentKey key) {
   SetFigure(MemchrFigure(key), gbps);
 }
 
+double Median(std::vector<double> laps) {
+  if (laps.empty()) return 0;
+  std::sort(laps.begin(), laps.end());
+  return laps[laps.size() / 2];
+}
+
+// Every lap of the search follows a lap of memchr over the same bytes, and the ratio compares the
+// medians of the two: a machine whose load changes during the run slows both alike.
 void BenchSearch(benchmark::State& state, TContentKey key, const TSearchCase& c) {
   UseContent(key);
   TCustomQuindle& q = Control();
@@ -112,24 +121,30 @@ void BenchSearch(benchmark::State& state, TContentKey key, const TSearchCase& c)
     return;
   }
   const int64_t size = q.GetDataSize();
-  const double reference =
-      Figure(MemchrFigure(key), [&] { return MeasureMemchr(ContentBytes(), size); });
+  const uint8_t* data = ContentBytes();
+  std::vector<double> searchLaps, memchrLaps;
   TLapTimer timer(state);
   for (auto _ : state) {
+    const auto begin = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(std::memchr(data, kAbsentByte, static_cast<size_t>(size)));
+    memchrLaps.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
     timer.Start();
     const bool found = c.Search(q, false);
     timer.Stop();
+    searchLaps.push_back(timer.LastLap());
     if (found) {
       state.SkipWithError("the absent pattern was found");
       break;
     }
   }
   if (state.error_occurred()) return;
-  const double gbps = static_cast<double>(size) * static_cast<double>(state.iterations()) / timer.Seconds() / 1e9;
+  const double search = Median(searchLaps);
+  const double reference = Median(memchrLaps);
+  const double gbps = static_cast<double>(size) / search / 1e9;
   state.SetBytesProcessed(size * state.iterations());
   state.counters["GB/s"] = gbps;
-  state.counters["x_memchr"] = gbps / reference;
-  SetFigure(c.Name + "/" + key.Name(), gbps / reference);
+  state.counters["x_memchr"] = reference / search;
+  SetFigure(c.Name + "/" + key.Name(), reference / search);
 }
 
 // A byte that is not in the pattern and not the memchr reference byte: written over a match, it
