@@ -240,17 +240,6 @@ double MeasureMemchr(const uint8_t* data, int64_t size) {
   return best;
 }
 
-void WarmMemory(int64_t bytes) {
-  if (bytes <= 0) return;
-  const auto size = static_cast<size_t>(bytes);
-  void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (block == MAP_FAILED) return;
-  const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-  volatile auto* bytesOf = static_cast<volatile uint8_t*>(block);
-  for (size_t at = 0; at < size; at += page) bytesOf[at] = 1;
-  ::munmap(block, size);
-}
-
 const std::string& WorkDirectory() {
   static const std::string directory = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "quindle-bench-XXXXXX").string();
