@@ -675,6 +675,14 @@ class TCustomQuindle : public TCustomControl {
   /// Writes the hex dump of the data or the selection into lines, one row a line.
   void GetEditorText(TStrings* lines, bool withAddress, bool selectionOnly);
 
+  // ---- update brackets (QuindleUpdate.cpp)
+  /// Opens an update bracket (brackets nest): until the outermost EndUpdate, data, selection and caret changes paint nothing, move no system caret and leave the scroll bars as they are; notifications fire as ever.
+  void BeginUpdate();
+  /// Closes the innermost bracket; the outermost brings the scroll bars up to date and repaints once. Raises EArgumentError when no bracket is open.
+  void EndUpdate();
+  /// True while an update bracket is open.
+  bool IsUpdating() const { return FUpdateCount > 0; }
+
   /// \cond INTERNAL
  protected:
   // Overrides of the class library (each calls the base first).
@@ -774,7 +782,42 @@ class TCustomQuindle : public TCustomControl {
   void FileRecords(TChangeRecords& records) noexcept;
   // Applies a record that Undo or Redo has just stepped over (QuindleHistory.cpp).
   void ApplyAct(const TQuindleAct& act, bool undoing);
+  // Every row and the caret display, drawn now whether or not a bracket is open (QuindlePaint.cpp).
+  void DrawRows();
+
+  // Open update brackets (QuindleUpdate.cpp).
+  int32_t FUpdateCount = 0;
+  // A scroll bar as the updates a bracket holds back leave it, by TScrollKind; the layer's bar is
+  // set to it at the bracket's end.
+  struct THeldScrollBar {
+    bool Held = false;
+    TScrollInfo Info;
+  };
+  THeldScrollBar FHeldBars[2];
+  // The held copy of a bar, taken from the window at the first update the bracket holds back.
+  TScrollInfo& HeldScrollBar(TScrollKind kind);
+  // A bar change inside a bracket, made on the held copy.
+  void HoldScrollMax(TScrollKind kind, int32_t maximum);
+  void HoldScrollPage(TScrollKind kind, int32_t page);
+  void HoldScrollPos(TScrollKind kind, int32_t position);
+  // The bar as the control last set it: the held copy inside a bracket, else the window's.
+  void CurrentScrollInfo(TScrollKind kind, TScrollInfo& info);
   /// \endcond
+};
+
+/// Holds an update bracket of a control open for its lifetime: BeginUpdate when made, EndUpdate when it goes, also when an exception leaves the scope.
+class TQuindleUpdateLock {
+ public:
+  /// Opens a bracket on the control.
+  explicit TQuindleUpdateLock(TCustomQuindle& control);
+  /// Closes the bracket. While an exception is passing, a failure of the closing repaint is dropped so that the first exception goes on; otherwise it passes to the caller.
+  ~TQuindleUpdateLock() noexcept(false);
+  TQuindleUpdateLock(const TQuindleUpdateLock&) = delete;
+  TQuindleUpdateLock& operator=(const TQuindleUpdateLock&) = delete;
+
+ private:
+  TCustomQuindle& FControl;
+  int FUncaught;
 };
 
 /// The published control: the class hosts and the designer use.

@@ -36,9 +36,11 @@ AnsiString ByteHex(uint8_t value) {
 
 }  // namespace
 
+// A paint cycle asked for by the window system draws what there is, even inside an update
+// bracket: the window has just been cleared and has nothing else to show.
 void TCustomQuindle::Paint() {
   TCustomControl::Paint();
-  DoPaint();
+  if (!IsEmpty()) DrawRows();
 }
 
 void TCustomQuindle::DoPaint() {
@@ -59,7 +61,13 @@ void TCustomQuindle::DrawText(int32_t x, int32_t y, const AnsiString& text, cons
   canvas->TextOut(x - FLeftCol * FCharWidth, y, text);
 }
 
+// Inside an update bracket the rows wait for its end, which draws them all.
 void TCustomQuindle::DrawAllRow() {
+  if (IsUpdating()) return;
+  DrawRows();
+}
+
+void TCustomQuindle::DrawRows() {
   DrawCurItemHighlight(false);
   DrawCurItem(false);
   // One row more than fits whole: the partly visible one at the bottom.
