@@ -41,12 +41,14 @@ void TCustomQuindle::MoveCaret(int64_t delta, bool force) {
   FCaretCol = col;
   FCaretHigh = high;
 
-  // The view moves no further than it must to show the caret row.
+  // The view moves no further than it must to show the caret row; a window shorter than a row
+  // shows one, so that the view never starts behind the caret.
+  const int32_t shown = std::max(FVisibleRows, 1);
   const int32_t distance = row - oldTop;
   if (distance < 0)
     FTopRow = row;
-  else if (distance >= FVisibleRows)
-    FTopRow = row - FVisibleRows + 1;
+  else if (distance >= shown)
+    FTopRow = row - shown + 1;
 
   DrawCurItem(true);
   DrawCurItemHighlight(true);

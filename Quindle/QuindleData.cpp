@@ -144,7 +144,8 @@ void TCustomQuindle::SetDataSize(int32_t size) {
   // Growing keeps a caret that stands on a byte; one left outside empty data comes onto the new bytes.
   RestrictCaret();
   if (size < oldSize) RestrictSelection();
-  if (FRowCount - FVisibleRows < FTopRow) FTopRow = FRowCount - FVisibleRows;
+  const int32_t shown = std::max(FVisibleRows, 1);  // a window shorter than a row shows one
+  if (FRowCount - shown < FTopRow) FTopRow = FRowCount - shown;
   if (FTopRow < 0) FTopRow = 0;
   UpdateVertScrollBar();
   DoResize();

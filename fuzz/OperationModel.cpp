@@ -113,8 +113,13 @@ void TOperationModel::Note(const std::string& operation) {
 
 void TOperationModel::Diverge(const std::string& what) {
   if (!FDivergence.empty()) return;
+  TCustomQuindle& q = *FControl;
   std::ostringstream out;
-  out << what << "\n  after step " << FSteps << "; the last operations:";
+  out << what << "\n  state: " << q.GetDataSize() << " bytes, " << Q::RowCount(q) << " rows, top row " << Q::TopRow(q)
+      << ", " << Q::VisibleRows(q) << " visible rows, caret row " << Q::CaretRow(q) << " column " << Q::CaretCol(q)
+      << ", client " << q.ClientWidth() << "x" << q.ClientHeight() << ", scroll bars " << int(q.GetScrollBars())
+      << ", options " << int(q.GetOptions()) << ", undo limit " << q.GetUndoLimit();
+  out << "\n  after step " << FSteps << "; the last operations:";
   for (const std::string& op : FTrace) out << "\n    " << op;
   FDivergence = out.str();
 }
