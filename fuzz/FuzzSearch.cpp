@@ -31,7 +31,7 @@ TCustomQuindle& Control() {
   static std::unique_ptr<TQuindle> control = [] {
     SetSystemCodePage(CP_WINDOWS_1252);
     auto c = std::make_unique<TQuindle>(nullptr);
-    c->SetClientSize(640, 80);
+    c->SetClientSize(40, 20);  // searches do not depend on the window; a small one paints fast
     c->HandleNeeded();
     static_cast<TComponent*>(c.get())->Loaded();
     return c;
@@ -188,6 +188,8 @@ void CheckControl(fuzz::TChoiceSource& in, const std::string& bytes) {
            ", the reference " + std::to_string(expected));
   }
   unsetenv("QUINDLE_SEARCH_PLAIN");
+  // The headless draw log grows with every paint; left to grow, every input would look like a leak.
+  Headless().ClearDrawLog(q.Handle());
 }
 
 }  // namespace

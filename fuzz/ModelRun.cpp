@@ -30,7 +30,7 @@ bool ParseNumber(const char* text, uint64_t& value) {
 
 int main(int argc, char** argv) {
   uint64_t steps = 1000000, seed = 1, show = 3;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = 1; i < argc; i += 2) {
     const std::string arg = argv[i];
     if (arg == "--help") {
       Usage(stdout);
@@ -45,7 +45,6 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "quindle-model-run: bad argument \"%s\" (see --help)\n", arg.c_str());
       return 2;
     }
-    ++i;
   }
 
   const auto start = std::chrono::steady_clock::now();

@@ -914,7 +914,7 @@ void TOperationModel::OpExport(TChoiceSource& source) {
     Diverge("export gave " + std::to_string(lines.Count()) + " lines, not " + std::to_string(expectedLines));
   std::string saved(FBytes.size() + 4, '\0');
   const int32_t n = q.SaveToBuffer(saved.data(), static_cast<int32_t>(saved.size()));
-  if (n != Size() || std::memcmp(saved.data(), FBytes.data(), FBytes.size()) != 0) Diverge("SaveToBuffer differs");
+  if (n != Size() || (n > 0 && std::memcmp(saved.data(), FBytes.data(), FBytes.size()) != 0)) Diverge("SaveToBuffer differs");
 }
 
 void TOperationModel::OpFocus(TChoiceSource& source) {
