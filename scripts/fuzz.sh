@@ -30,6 +30,8 @@ for h in $harnesses; do
   seeds=$root/fuzz/corpus/$h
   work=$build/work/$h
   log=$build/fuzz_$h.log
+  dict=()
+  [ -f "$root/fuzz/$h.dict" ] && dict=(-dict="$root/fuzz/$h.dict")
   mkdir -p "$work"
   if ! "$binary" -runs=0 -artifact_prefix="$build/findings/$h-" "$seeds" >"$log" 2>&1; then
     echo "fuzz_$h: a seed fails on replay (see $log)"
@@ -37,7 +39,7 @@ for h in $harnesses; do
     continue
   fi
   [ "$seconds" -eq 0 ] && { echo "fuzz_$h: corpus replayed"; continue; }
-  if "$binary" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$build/findings/$h-" \
+  if "$binary" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$build/findings/$h-" "${dict[@]}" \
       "$work" "$seeds" >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     echo "fuzz_$h: ${seconds} s, ${runs:-?} executions, no finding"
