@@ -658,20 +658,24 @@ void TOperationModel::OpResize(TChoiceSource& source) {
 void TOperationModel::OpFont(TChoiceSource& source) {
   static const char* names[] = {"Fixedsys", "Courier New", "Arial"};
   const std::string name = names[source.Next(3)];
-  const int height = source.Range(-48, 48);
+  // Now and then a height the platform cannot draw, which is refused.
+  const int height = source.Next(16) == 0 ? (source.Coin() ? 1 : -1) * source.Range(MaxFontHeight - 2, 0x7FFFFFFF)
+                                          : source.Range(-48, 48);
   Note("SetFont(" + name + ", " + std::to_string(height) + ")");
   TFont font;
   font.Assign(*FControl->GetFont());
   font.SetName(name);
   if (height != 0) font.SetHeight(height);
-  Expect(false, [&] {
-    try {
-      FControl->SetFont(&font);
-      if (name == "Arial") Diverge("a proportional font was taken");
-    } catch (const EQuindle& e) {
-      if (name != "Arial" || e.Message() != "Font must have the same width") throw;
-    }
-  }, [&](const std::string& s) { Diverge(s); });
+  const bool tooTall = height > MaxFontHeight || height < -MaxFontHeight;
+  try {
+    FControl->SetFont(&font);
+    if (tooTall) Diverge("a font taller than the platform draws was taken");
+    if (name == "Arial") Diverge("a proportional font was taken");
+  } catch (const EArgumentError& e) {
+    if (!tooTall) Diverge("SetFont refused a drawable height: " + e.Message());
+  } catch (const EQuindle& e) {
+    if (name != "Arial" || tooTall || e.Message() != "Font must have the same width") Diverge("SetFont refused: " + e.Message());
+  }
 }
 
 void TOperationModel::OpTopRow(TChoiceSource& source) {
