@@ -56,6 +56,7 @@ class TPipeLikeStream : public TStream {
   explicit TPipeLikeStream(Bytes_t bytes) : FBytes(std::move(bytes)) {}
   int64_t Read(void* buffer, int64_t count) override {
     const int64_t n = std::min<int64_t>({count, 5000, static_cast<int64_t>(FBytes.size()) - FRead});
+    if (n <= 0) return 0;
     std::memcpy(buffer, FBytes.data() + FRead, static_cast<size_t>(n));
     FRead += n;
     return n;
