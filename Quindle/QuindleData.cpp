@@ -147,8 +147,7 @@ void TCustomQuindle::SetDataSize(int32_t size) {
   // Growing keeps a caret that stands on a byte; one left outside empty data comes onto the new bytes.
   RestrictCaret();
   if (size < oldSize) RestrictSelection();
-  const int32_t shown = std::max(FVisibleRows, 1);  // a window shorter than a row shows one
-  if (FRowCount - shown < FTopRow) FTopRow = FRowCount - shown;
+  if (FRowCount - FVisibleRows < FTopRow) FTopRow = FRowCount - FVisibleRows;
   if (FTopRow < 0) FTopRow = 0;
   RestrictTopRow();  // a window without a whole row would otherwise start past the last row
   UpdateVertScrollBar();
