@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build needs, then builds and runs every test: the regular build (with the Qt
 # backend and its end-to-end tests), the search tests again with the vector paths disabled, and the
-# address and undefined-behaviour sanitizer build.
+# address and undefined-behaviour sanitizer build, and the fuzzers (their corpus replayed, then a
+# minute each).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -31,6 +32,9 @@ QUINDLE_SEARCH_PLAIN=1 ctest --test-dir "$root/build/release" -j "$jobs" --outpu
 echo "== sanitizer build"
 run_suite "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DQUINDLE_SANITIZE=ON
 ctest --test-dir "$root/build/sanitize" -j "$jobs" --output-on-failure --timeout 900 || failed=1
+
+echo "== fuzzers"
+"$root/scripts/fuzz.sh" 60 || failed=1
 
 for build in release sanitize; do
   echo "== parts of the $build build"
