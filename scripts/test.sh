@@ -8,7 +8,7 @@ jobs=$(nproc)
 
 "$root/scripts/deps.sh" g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev \
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-tools-private-dev designer-qt6 libgl-dev fontconfig \
-  xvfb xauth xdotool xclip fonts-dejavu-core
+  xvfb xauth xdotool xclip fonts-dejavu-core libx11-dev
 
 run_suite() {  # build-dir, extra cmake flags...
   local dir=$1; shift
