@@ -114,9 +114,11 @@ class TQuindleColors : public TPersistent {
 
 // ---- bookmarks and history ---------------------------------------------------------------
 
+// Digit positions (DLen) are 64-bit: the last digit of the largest data, 2 * 2147483647, needs
+// more than 32 bits.
 struct TQuindleBookmark {
   bool Assigned = false;
-  int32_t DLen = 0;
+  int64_t DLen = 0;
   bool InHexArea = false;
 };
 
@@ -126,7 +128,7 @@ struct TQuindleAct {
   AnsiString Data;
   int32_t Offset = 0;
   int32_t Count = 0;
-  int32_t CaretDLen = 0;
+  int64_t CaretDLen = 0;
   TQuindleAct* Prev = nullptr;
   TQuindleAct* Next = nullptr;
 };
@@ -211,12 +213,12 @@ class TCustomQuindle : public TCustomControl {
   int32_t GetOffset(int32_t row, int32_t col) const;
   int32_t GetOffset() const;
   int32_t GetOffsetForProperty() const;
-  int32_t GetDLen(int32_t row, int32_t col, bool high) const;
-  int32_t GetDLen() const;
-  void PosToDLen(int32_t& dlen, int32_t row, int32_t col, bool high) const;
-  void DLenToPos(int32_t& row, int32_t& col, bool& high, int32_t dlen) const;
-  int32_t DLenToOffset(int32_t dlen) const;
-  int32_t OffsetToDLen(int32_t offset) const;
+  int64_t GetDLen(int32_t row, int32_t col, bool high) const;
+  int64_t GetDLen() const;
+  void PosToDLen(int64_t& dlen, int32_t row, int32_t col, bool high) const;
+  void DLenToPos(int32_t& row, int32_t& col, bool& high, int64_t dlen) const;
+  int32_t DLenToOffset(int64_t dlen) const;
+  int64_t OffsetToDLen(int32_t offset) const;
   int32_t GetAddrAreaLeft() const;
   int32_t GetHexAreaLeft() const;
   int32_t GetChrAreaLeft() const;
@@ -250,6 +252,8 @@ class TCustomQuindle : public TCustomControl {
   void LoadFromFile(const std::string& fileName);
   void LoadFromStream(TStream& stream);
   void LoadFromBuffer(const void* buffer, int32_t count);
+  /// The number of bytes the last load took from its source: 0 for an empty source, whose data is the one byte 0x00.
+  int32_t GetLoadedSize() const { return FLoadedSize; }
   void SaveToFile(const std::string& fileName);
   void SaveToStream(TStream& stream);
   int32_t SaveToBuffer(void* buffer, int32_t count);
@@ -283,10 +287,10 @@ class TCustomQuindle : public TCustomControl {
   void InternalModifyData(int32_t offset, int32_t count, const AnsiString& data);
 
   // ---- caret and bookmarks (QuindleCaret.cpp)
-  void MoveCaret(int32_t delta, bool force);
-  void MoveCaretTo(int32_t dlen, bool force);
-  int32_t GetOffsetByMove(int32_t delta) const;
-  int32_t GetOffsetByMoveTo(int32_t dlen) const;
+  void MoveCaret(int64_t delta, bool force);
+  void MoveCaretTo(int64_t dlen, bool force);
+  int32_t GetOffsetByMove(int64_t delta) const;
+  int32_t GetOffsetByMoveTo(int64_t dlen) const;
   void RestrictCaret();
   bool CheckCaretInWindow() const;
   void SetOffset(int32_t offset);
@@ -458,6 +462,7 @@ class TCustomQuindle : public TCustomControl {
   int32_t FSelEnd = 0;
   TQuindleBookmark FBookmarks[10];
   bool FModified = false;
+  int32_t FLoadedSize = 0;
   int32_t FCharWidth = 0;
   int32_t FCharHeight = 0;
   bool FFocused = false;
@@ -483,6 +488,12 @@ class TCustomQuindle : public TCustomControl {
   // The rest of a change that may have shortened the data: rows, caret, selection, scroll bar,
   // view, then OnChange (QuindleData.cpp).
   void FinishResizingChange();
+  // Brings a view that starts past the last row back to the last page of the data
+  // (QuindleCaret.cpp).
+  void RestrictTopRow();
+  // The range maximum and page that a scroll bar of the kind shows for the data and the window;
+  // a window without that bar scrolls within the same range (QuindleScroll.cpp).
+  void BarRange(TScrollKind kind, int32_t& maximum, int32_t& page) const;
   // One typed byte put under the caret as one undoable change (QuindleTyping.cpp).
   void TypeByte(uint8_t value);
   // Applies a record that Undo or Redo has just stepped over (QuindleHistory.cpp).

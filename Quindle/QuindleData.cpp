@@ -46,13 +46,6 @@ void RequireDataSize(int64_t size) {
                        std::to_string(MaxDataSize) + " bytes fit");
 }
 
-// The same bound for content being loaded, checked on the size a stream tells and on what it gave.
-void RequireLoadSize(int64_t size) {
-  if (size > MaxDataSize)
-    throw EReadError("Cannot load " + std::to_string(size) + " bytes: at most " + std::to_string(MaxDataSize) +
-                     " bytes fit");
-}
-
 // The source to copy from. One that lies inside the data block is copied into holder first,
 // since the block moves or shifts under it while the data changes size.
 const uint8_t* StableSource(const void* source, int32_t count, const void* block, int64_t blockSize,
@@ -80,22 +73,20 @@ void TCustomQuindle::LoadFromFile(const std::string& fileName) {
 }
 
 // The content is read into a stream of its own and taken over only when the whole read
-// succeeded: a failed load leaves the data, the caret, the selection and the history alone.
+// succeeded: a failed load leaves the data, the caret, the selection and the history alone. A
+// source that cannot tell its size (a pipe, a device) is read to its end.
 void TCustomQuindle::LoadFromStream(TStream& stream) {
-  const int64_t size = stream.Size();
-  // A stream that cannot tell its size (a pipe) would otherwise load as one zero byte.
-  if (size < 0) throw EReadError("Cannot load a stream of unknown size");
-  RequireLoadSize(size);
   TMemoryStream loaded;
-  loaded.LoadFromStream(stream);
-  RequireLoadSize(loaded.Size());
-  if (loaded.Size() == 0) {  // an empty source loads as one byte 0x00
+  loaded.LoadFromStream(stream, MaxDataSize);
+  const int64_t count = loaded.Size();
+  if (count == 0) {  // an empty source loads as one byte 0x00
     loaded.SetSize(1);
     *static_cast<uint8_t*>(loaded.Memory()) = 0;
   }
   // New content starts a new history: the old records would apply to bytes that are gone.
   FActsMgr->SetUndoLimit(FActsMgr->UndoLimit());
   FData->TakeOver(loaded);
+  FLoadedSize = static_cast<int32_t>(count);
   DataLoaded();
 }
 
@@ -150,10 +141,9 @@ void TCustomQuindle::SetDataSize(int32_t size) {
   if (size > oldSize) std::memset(static_cast<uint8_t*>(FData->Memory()) + oldSize, 0, size - oldSize);
   FModified = true;
   FRowCount = GetRowCount(size);
-  if (size < oldSize) {
-    RestrictCaret();
-    RestrictSelection();
-  }
+  // Growing keeps a caret that stands on a byte; one left outside empty data comes onto the new bytes.
+  RestrictCaret();
+  if (size < oldSize) RestrictSelection();
   if (FRowCount - FVisibleRows < FTopRow) FTopRow = FRowCount - FVisibleRows;
   if (FTopRow < 0) FTopRow = 0;
   UpdateVertScrollBar();
@@ -179,6 +169,7 @@ void TCustomQuindle::InsertData(int32_t offset, const void* source, int32_t coun
   if (record) CreateRedoForInsert(offset, count);
 
   FRowCount = GetRowCount(GetDataSize());
+  RestrictCaret();
   UpdateVertScrollBar();
   DoPaint();
   DoOnChange();
@@ -206,6 +197,7 @@ void TCustomQuindle::FinishResizingChange() {
   FRowCount = GetRowCount(GetDataSize());
   RestrictCaret();
   RestrictSelection();
+  RestrictTopRow();
   UpdateVertScrollBar();
   DoPaint();
   DoOnChange();

@@ -20,7 +20,7 @@ void LinkRing(TQuindleActs& ring) {
 
 // Fills a slot just taken from a ring with a record and the caret position it restores.
 void FillAct(TQuindleAct& act, TQuindleActType type, int32_t offset, int32_t count, AnsiString data,
-             int32_t caretDLen) {
+             int64_t caretDLen) {
   act.ActType = type;
   act.Data = std::move(data);
   act.Offset = offset;

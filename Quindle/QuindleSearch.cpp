@@ -168,18 +168,26 @@ void TCustomQuindle::InitSearchOptions() {
 bool TCustomQuindle::SearchText(const AnsiString& pattern, bool findNext) {
   const TTextSearchOptions o = TextSearchOptions;
   const TScanRange range = RangeOf(*this, o.InSelection, findNext);
-  const int64_t wildcardLen = EffectiveWildcardLen(o.WildcardLen);
+  // In the UTF-16 form every zero byte behind a wildcard byte goes, so the copies of a NUL
+  // wildcard vanish behind the first: expanding it once gives the same pattern.
+  const bool nulWildcard = o.Unicode && o.UseWildcard && o.Wildcard == '\0';
+  const int64_t wildcardLen = nulWildcard ? 1 : EffectiveWildcardLen(o.WildcardLen);
 
   AnsiString p = pattern;
   if (!o.MatchCase)
     std::transform(p.begin(), p.end(), p.begin(), [](char c) { return static_cast<char>(UpCaseAscii(static_cast<uint8_t>(c))); });
-  // A pattern that cannot fit is not built. Its UTF-16 form has two bytes per character, less
-  // one per wildcard, so (NUL characters right behind a wildcard aside) at least half as many
-  // bytes as the expanded 8-bit form.
+  // A pattern that cannot fit is not built. The 8-bit form is its own length; the UTF-16 form
+  // keeps at least one byte of every character other than NUL, and a character takes at most
+  // four bytes of the 8-bit form, which bounds it from below until it is built and measured.
   const int64_t expanded = ExpandedLength(p, o.UseWildcard, o.Wildcard, wildcardLen);
-  if (expanded > (o.Unicode ? 2 * RoomIn(range) + 2 : RoomIn(range))) return false;
+  if (!o.Unicode && expanded > RoomIn(range)) return false;
+  if (o.Unicode) {
+    const int64_t nuls = std::count(p.begin(), p.end(), '\0');
+    if ((expanded - nuls + 3) / 4 > RoomIn(range)) return false;
+  }
   p = ExpandWildcards(p, o.UseWildcard, o.Wildcard, wildcardLen);
   if (o.Unicode) p = UnicodePattern(p, o.UseWildcard, o.Wildcard);
+  if (static_cast<int64_t>(p.size()) > RoomIn(range)) return false;
 
   std::vector<TByteTest> tests;
   tests.reserve(p.size());

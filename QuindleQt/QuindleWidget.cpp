@@ -149,7 +149,8 @@ class QuindleWidgetPrivate {
     struct TRestore {
       const QuindleWidgetPrivate& d;
       TQuindle& c;
-      int32_t dlen, top;
+      int64_t dlen;
+      int32_t top;
       ~TRestore() {
         c.MoveCaretTo(dlen, false);
         c.SetTopRow(top);

@@ -622,7 +622,7 @@ TEST_F(QuindleWidgetTest, ASearchLeavesTheViewTheScrollBarAndTheCaretsDigitAsThe
   QScrollBar* bar = backend->ScrollBar(hex().Handle(), SB_VERT);
   ASSERT_NE(bar, nullptr);
   hex().UpdateScrollPos(skVertical, 700);
-  const int32_t dlen = hex().GetDLen();
+  const int64_t dlen = hex().GetDLen();
   Record();
   EXPECT_EQ(widget->indexOf("find", 100), 16 * 1500 + 3);
   EXPECT_EQ(widget->indexOf("nowhere", 100), -1);
