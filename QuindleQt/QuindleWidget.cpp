@@ -70,6 +70,17 @@ TColor TColorOf(const QColor& color) {
                              (static_cast<uint32_t>(rgb.blue()) << 16));
 }
 
+// The contrast of two colours as the accessibility guidelines for the web define it: 1 for the
+// same luminance up to 21 for black on white.
+double ContrastRatio(const QColor& a, const QColor& b) {
+  const auto luminance = [](const QColor& c) {
+    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 // The pairs of the colour set: index 0 is a pair's back colour, 1 its fore colour.
 constexpr int32_t Back = 0, Fore = 1;
 
@@ -273,10 +284,13 @@ void QuindleWidget::changeEvent(QEvent* event) {
 }
 
 // The areas whose colours are at their defaults are drawn in the palette's: text on base, the
-// addresses in the link colour.
+// addresses in the link colour where it stands out from the base (a palette that darkens the
+// base alone keeps the light theme's blue link), else in the text colour.
 void QuindleWidget::applyPalette() {
   const QPalette& p = palette();
-  const TCharAttr address{TColorOf(p.color(QPalette::Link)), TColorOf(p.color(QPalette::Base))};
+  const QColor base = p.color(QPalette::Base);
+  const QColor link = ContrastRatio(p.color(QPalette::Link), base) >= 3.0 ? p.color(QPalette::Link) : p.color(QPalette::Text);
+  const TCharAttr address{TColorOf(link), TColorOf(base)};
   const TCharAttr bytes{TColorOf(p.color(QPalette::Text)), TColorOf(p.color(QPalette::Base))};
   d->Control->GetColors()->SetThemeColors(address, bytes);
 }

@@ -228,7 +228,8 @@ class QuindleWidget : public QWidget {
   void resetOptions() { setOptions(Options(Editing | ShowCaret | AutoHideSelection | AllowSelect)); }
 
   // The colours of the areas. While the address, hex and character colours are at their
-  // defaults, those areas are drawn in the application palette's colours (Base, Text, Link);
+  // defaults, those areas are drawn in the palette's colours (Base, Text, and Link where it stands
+  // out from Base);
   // a colour set here is drawn as set. The properties read the stored colours.
   QColor addressBackColor() const;
   void setAddressBackColor(const QColor& color);

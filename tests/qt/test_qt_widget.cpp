@@ -688,6 +688,13 @@ TEST_F(QuindleWidgetPaletteTest, TheWidgetsOwnPaletteIsFollowedToo) {
   EXPECT_EQ(HexGapPixel(), LayerColorOf(qRgb(0x20, 0x22, 0x24)));
 }
 
+TEST_F(QuindleWidgetPaletteTest, AddressesTakeTheTextColourWhereTheLinkColourWouldNotStandOut) {
+  dark.setColor(QPalette::Link, QColor(0, 0, 0xFF));  // the light theme's blue on the dark base
+  QApplication::setPalette(dark);
+  Settle();
+  EXPECT_EQ(hex().GetColors()->DrawnAddressColor().ForeColor, LayerColorOf(qRgb(0xE0, 0xE2, 0xE4)));
+}
+
 // ---- accessibility
 
 TEST_F(QuindleWidgetTest, TheAccessibleInterfaceIsAnEditableTextOfTheBytesInHex) {
