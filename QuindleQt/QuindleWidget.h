@@ -229,8 +229,7 @@ class QuindleWidget : public QWidget {
 
   // The colours of the areas. While the address, hex and character colours are at their
   // defaults, those areas are drawn in the palette's colours (Base, Text, and Link where it stands
-  // out from Base);
-  // a colour set here is drawn as set. The properties read the stored colours.
+  // out from Base); a colour set here is drawn as set. The properties read the stored colours.
   QColor addressBackColor() const;
   void setAddressBackColor(const QColor& color);
   void resetAddressBackColor();
