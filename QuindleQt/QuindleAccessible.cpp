@@ -43,11 +43,14 @@ QString Hex(qint64 value, int digits) {
   return QLatin1String("0x") + QString::number(value, 16).toUpper().rightJustified(digits, QLatin1Char('0'));
 }
 
+// The interface of a QuindleWidget, and of the control's window and client widget inside it,
+// which take the widget's focus: a screen reader asks the focused widget what it is.
 class TQuindleAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
  public:
-  explicit TQuindleAccessible(QuindleWidget* widget) : QAccessibleWidget(widget, QAccessible::EditableText) {}
+  TQuindleAccessible(QWidget* object, QuindleWidget* owner)
+      : QAccessibleWidget(object, QAccessible::EditableText), FOwner(owner) {}
 
-  QuindleWidget* Widget() const { return static_cast<QuindleWidget*>(widget()); }
+  QuindleWidget* Widget() const { return FOwner; }
   TCustomQuindle& Control() const { return *Widget()->control(); }
 
   void* interface_cast(QAccessible::InterfaceType type) override {
@@ -196,12 +199,38 @@ class TQuindleAccessible : public QAccessibleWidget, public QAccessibleTextInter
     *endOffset = offset < 0 ? -1 : CharacterCount(Control());
     return {};
   }
+
+ private:
+  QuindleWidget* FOwner;
 };
 
+// The QuindleWidget whose control's window or client widget this is, or null.
+QuindleWidget* OwnerOf(QWidget* widget) {
+  for (QObject* p = widget->parent(); p != nullptr; p = p->parent()) {
+    auto* owner = qobject_cast<QuindleWidget*>(p);
+    if (owner == nullptr) continue;
+    const HWND window = owner->control()->Handle();
+    TQtBackend& backend = QuindleQtBackend();
+    return widget == backend.Widget(window) || widget == backend.ClientWidget(window) ? owner : nullptr;
+  }
+  return nullptr;
+}
+
 QAccessibleInterface* Factory(const QString& key, QObject* object) {
-  if (key != QLatin1String("QuindleWidget")) return nullptr;
-  auto* widget = qobject_cast<QuindleWidget*>(object);
-  return widget ? new TQuindleAccessible(widget) : nullptr;
+  if (auto* widget = qobject_cast<QuindleWidget*>(object))
+    return key == QLatin1String("QuindleWidget") ? new TQuindleAccessible(widget, widget) : nullptr;
+  // The control's widgets are plain QWidgets.
+  if (key != QLatin1String("QWidget") || !object->isWidgetType()) return nullptr;
+  QuindleWidget* owner = OwnerOf(static_cast<QWidget*>(object));
+  return owner ? new TQuindleAccessible(static_cast<QWidget*>(object), owner) : nullptr;
+}
+
+// The object an event is about: the control's widget that has the focus, which a screen reader
+// follows, or else the QuindleWidget.
+QObject* Subject(QuindleWidget* widget) {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus != nullptr && focus != widget && OwnerOf(focus) == widget) return focus;
+  return widget;
 }
 
 }  // namespace
@@ -256,7 +285,7 @@ void SetEventObserver(std::function<void(QAccessibleEvent*)> observer) { Observe
 
 void CursorMoved(QuindleWidget* widget) {
   if (!Active()) return;
-  QAccessibleTextCursorEvent event(widget, CursorCharacter(*widget->control()));
+  QAccessibleTextCursorEvent event(Subject(widget), CursorCharacter(*widget->control()));
   Send(event);
 }
 
@@ -267,7 +296,7 @@ void SelectionChanged(QuindleWidget* widget) {
     start = CharacterOf(widget->selectionStart());
     end = CharacterOf(widget->selectionStart() + widget->selectionLength()) - 1;
   }
-  QAccessibleTextSelectionEvent event(widget, start, end);
+  QAccessibleTextSelectionEvent event(Subject(widget), start, end);
   event.setCursorPosition(CursorCharacter(*widget->control()));
   Send(event);
 }
@@ -276,13 +305,13 @@ void ValueChanged(QuindleWidget* widget) {
   if (!Active()) return;
   QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
   if (iface == nullptr) return;
-  QAccessibleValueChangeEvent event(widget, iface->text(QAccessible::Value));
+  QAccessibleValueChangeEvent event(Subject(widget), iface->text(QAccessible::Value));
   Send(event);
 }
 
 void DataChanged(QuindleWidget* widget) {
   if (!Active()) return;
-  QAccessibleEvent event(widget, QAccessible::DescriptionChanged);
+  QAccessibleEvent event(Subject(widget), QAccessible::DescriptionChanged);
   Send(event);
 }
 
@@ -290,13 +319,13 @@ void TextChanged(QuindleWidget* widget, qint64 offset, const QByteArray& removed
   if (!Active() || (removed.isEmpty() && inserted.isEmpty())) return;
   const int position = CharacterOf(offset);
   if (removed.isEmpty()) {
-    QAccessibleTextInsertEvent event(widget, position, HexText(inserted));
+    QAccessibleTextInsertEvent event(Subject(widget), position, HexText(inserted));
     Send(event);
   } else if (inserted.isEmpty()) {
-    QAccessibleTextRemoveEvent event(widget, position, HexText(removed));
+    QAccessibleTextRemoveEvent event(Subject(widget), position, HexText(removed));
     Send(event);
   } else {
-    QAccessibleTextUpdateEvent event(widget, position, HexText(removed), HexText(inserted));
+    QAccessibleTextUpdateEvent event(Subject(widget), position, HexText(removed), HexText(inserted));
     Send(event);
   }
 }

@@ -751,7 +751,10 @@ TEST_F(QuindleWidgetTest, TheAccessibleInterfaceIsAnEditableTextOfTheBytesInHex)
 
 TEST_F(QuindleWidgetTest, AssistiveTechnologyHearsOfTheCaretTheSelectionAndTheText) {
   widget->setData("ABCDEFGH");
+  if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+  ASSERT_EQ(QApplication::focusWidget(), nullptr);
   std::vector<std::string> heard;
+  std::vector<QObject*> subjects;
   QuindleAccessible::SetEventObserver([&](QAccessibleEvent* e) {
     std::string line;
     switch (e->type()) {
@@ -781,7 +784,7 @@ TEST_F(QuindleWidgetTest, AssistiveTechnologyHearsOfTheCaretTheSelectionAndTheTe
       case QAccessible::DescriptionChanged: line = "description"; break;
       default: line = "other"; break;
     }
-    EXPECT_EQ(e->object(), widget);
+    subjects.push_back(e->object());
     heard.push_back(line);
   });
   widget->setCursorPosition(2);
@@ -794,6 +797,31 @@ TEST_F(QuindleWidgetTest, AssistiveTechnologyHearsOfTheCaretTheSelectionAndTheTe
                                  "value Offset 2 (0x2), byte 0x42 (66)", "inserted 7F at 0", "description",
                                  "value Offset 2 (0x2), byte 0x43 (67)", "removed 7F", "description",
                                  "value Offset 2 (0x2), byte 0x7A (122)", "updated 43 to 7A"));
+  // Without the focus the events are about the widget itself.
+  for (QObject* subject : subjects) EXPECT_EQ(subject, widget);
+}
+
+TEST_F(QuindleWidgetTest, TheFocusedWidgetOfTheControlIsTheSameEditableTextAndTheEventsAreAboutIt) {
+  widget->setData("ABCDEFGH");
+  widget->setFocus();
+  Settle();
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  ASSERT_NE(focus, widget);
+  ASSERT_TRUE(widget->isAncestorOf(focus));
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(focus);
+  ASSERT_NE(iface, nullptr);
+  EXPECT_EQ(iface->role(), QAccessible::EditableText);
+  EXPECT_TRUE(iface->state().focused);
+  ASSERT_NE(iface->textInterface(), nullptr);
+  EXPECT_EQ(iface->textInterface()->text(0, 5), "41 42");
+  std::vector<QObject*> subjects;
+  QuindleAccessible::SetEventObserver([&](QAccessibleEvent* e) { subjects.push_back(e->object()); });
+  widget->setCursorPosition(3);
+  QuindleAccessible::SetEventObserver(nullptr);
+  ASSERT_FALSE(subjects.empty());
+  for (QObject* subject : subjects) EXPECT_EQ(subject, focus);
+  EXPECT_EQ(iface->text(QAccessible::Value), "Offset 3 (0x3), byte 0x44 (68)");
 }
 
 }  // namespace
