@@ -9,6 +9,7 @@
 #include "host/Windows.h"
 
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 namespace quindle {
@@ -58,7 +59,8 @@ int FloatTypeSize(TFloatType t);
 struct TCharAttr {
   TColor ForeColor = clBlack;
   TColor BackColor = clWhite;
-  friend bool operator==(const TCharAttr&, const TCharAttr&) = default;
+  friend bool operator==(const TCharAttr& a, const TCharAttr& b) { return std::tie(a.ForeColor, a.BackColor) == std::tie(b.ForeColor, b.BackColor); }
+  friend bool operator!=(const TCharAttr& a, const TCharAttr& b) { return !(a == b); }
 };
 TCharAttr GetCharAttr(TColor foreColor, TColor backColor);
 
@@ -150,10 +152,18 @@ class TQuindleActsMgr : public TObject {
   TQuindleAct* Redo();
   bool CanUndo() const;
   bool CanRedo() const;
+  /// The state the kept changes have brought the data to: the serial of the newest change not
+  /// undone, or of the state the history started from.
+  uint64_t Position() const;
 
  private:
   friend class TCustomQuindle;
   friend struct TQuindleTestAccess;
+  // The serial of each undo slot's change, by slot index; every change gets a new one, and a
+  // rebuilt history starts from a new one too.
+  std::vector<uint64_t> FSerials;
+  uint64_t FNextSerial = 1;
+  uint64_t FBaseSerial = 0;  // the state before the oldest kept change
   TQuindleActs FUndoActs;
   TQuindleAct* FUndoHead = nullptr;
   TQuindleAct* FUndoTail = nullptr;
@@ -192,6 +202,26 @@ struct TFloatSearchOptions {
   bool UseTolerance = true;
   long double Tolerance = 0.001L;
   bool InSelection = false;
+};
+
+/// Where a search found its pattern: the first byte and the number of bytes; Offset -1 when none.
+struct TSearchHit {
+  int32_t Offset = -1;
+  int32_t Length = 0;
+  bool Found() const { return Offset >= 0; }
+  friend bool operator==(const TSearchHit&, const TSearchHit&) = default;
+};
+
+/// Which hit a ranged search gives: the lowest one from its start on, or the highest one up to it.
+enum TSearchDirection : uint8_t { sdForward = 0, sdBackward = 1 };
+
+/// The bytes a ranged search may cover (First..Last, both included, cut to the data) and the offset
+/// its hits start at or after (forward) or at or before (backward).
+struct TSearchRange {
+  int32_t First = 0;
+  int32_t Last = INT32_MAX;
+  int32_t From = 0;
+  TSearchDirection Direction = sdForward;
 };
 
 // ---- the control ---------------------------------------------------------------------------
@@ -275,6 +305,11 @@ class TCustomQuindle : public TCustomControl {
   bool CanRedo() const;
   bool Undo();
   bool Redo();
+  /// An id of the state the recorded changes, undos and redos have brought the data to: it comes
+  /// back when Undo or Redo returns to that state, and is new after every other change of the
+  /// history (a new record, a load, a new undo limit). A host keeps it at a save to tell whether
+  /// the data is back at the saved bytes.
+  uint64_t HistoryPosition() const;
   bool CreateUndoForModify(int32_t offset, int32_t oldCount, int32_t newCount);
   bool CreateRedoForModify(int32_t offset, int32_t oldCount, int32_t newCount);
   bool CreateUndoForInsert(int32_t offset, int32_t count);
@@ -290,6 +325,8 @@ class TCustomQuindle : public TCustomControl {
   void MoveCaret(int64_t delta, bool force);
   void MoveCaretTo(int64_t dlen, bool force);
   int32_t GetOffsetByMove(int64_t delta) const;
+  /// The caret's digit position after a move by delta digits, clamped to the data as the move clamps it.
+  int64_t GetDLenByMove(int64_t delta) const;
   int32_t GetOffsetByMoveTo(int64_t dlen) const;
   void RestrictCaret();
   bool CheckCaretInWindow() const;
@@ -397,6 +434,11 @@ class TCustomQuindle : public TCustomControl {
   void CutToClipboard();
   void CopyToClipboard();
   void PasteFromClipboard();
+  /// The bytes PasteFromClipboard would insert: the private block, else the text; empty when none.
+  AnsiString GetClipboardBytes();
+  /// Writes the clipboard's bytes over those from the caret on as one undoable change, growing
+  /// the data where they reach past its end; the caret goes behind them. Needs hoEditing.
+  void PasteOverFromClipboard();
 
   // ---- search (QuindleSearch.cpp)
   void InitSearchOptions();
@@ -404,6 +446,15 @@ class TCustomQuindle : public TCustomControl {
   bool SearchHex(const AnsiString& pattern, bool findNext);
   bool SearchInt(int64_t value, bool findNext);
   bool SearchFloat(long double value, bool findNext);
+  /// A text search under TextSearchOptions (InSelection aside: the range says where) over the
+  /// given range and in its direction; moves neither the caret nor the selection.
+  TSearchHit FindText(const AnsiString& pattern, const TSearchRange& where) const;
+  /// The same for hex digits under HexSearchOptions.
+  TSearchHit FindHex(const AnsiString& pattern, const TSearchRange& where) const;
+  /// The same for an integer under IntSearchOptions.
+  TSearchHit FindInt(int64_t value, const TSearchRange& where) const;
+  /// The same for a floating-point value under FloatSearchOptions.
+  TSearchHit FindFloat(long double value, const TSearchRange& where) const;
   TTextSearchOptions TextSearchOptions;
   THexSearchOptions HexSearchOptions;
   TIntSearchOptions IntSearchOptions;
@@ -496,6 +547,18 @@ class TCustomQuindle : public TCustomControl {
   void BarRange(TScrollKind kind, int32_t& maximum, int32_t& page) const;
   // One typed byte put under the caret as one undoable change (QuindleTyping.cpp).
   void TypeByte(uint8_t value);
+  // The undo and the redo record of one change, copied before the change and filed once it is
+  // done, so that a copy that finds no memory leaves the data and the history alone
+  // (QuindleHistory.cpp). Both restore the caret where it stands when they are made.
+  struct TChangeRecords {
+    TQuindleAct Undo;
+    TQuindleAct Redo;
+  };
+  TChangeRecords RecordsForModify(int32_t offset, int32_t oldCount, const uint8_t* newBytes, int32_t newCount) const;
+  TChangeRecords RecordsForInsert(int32_t offset, const uint8_t* bytes, int32_t count) const;
+  TChangeRecords RecordsForDelete(int32_t offset, int32_t count) const;
+  // Takes both records into the history; allocates nothing and cannot fail.
+  void FileRecords(TChangeRecords& records) noexcept;
   // Applies a record that Undo or Redo has just stepped over (QuindleHistory.cpp).
   void ApplyAct(const TQuindleAct& act, bool undoing);
 };

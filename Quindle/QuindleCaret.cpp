@@ -41,12 +41,14 @@ void TCustomQuindle::MoveCaret(int64_t delta, bool force) {
   FCaretCol = col;
   FCaretHigh = high;
 
-  // The view moves no further than it must to show the caret row.
+  // The view moves no further than it must to show the caret row; a window without a whole row
+  // shows it as the one partly visible row, never starting past it.
+  const int32_t rows = std::max(FVisibleRows, 1);
   const int32_t distance = row - oldTop;
   if (distance < 0)
     FTopRow = row;
-  else if (distance >= FVisibleRows)
-    FTopRow = row - FVisibleRows + 1;
+  else if (distance >= rows)
+    FTopRow = row - rows + 1;
 
   DrawCurItem(true);
   DrawCurItemHighlight(true);
@@ -66,6 +68,8 @@ int32_t TCustomQuindle::GetOffsetByMove(int64_t delta) const {
   DLenToPos(row, col, high, ClampTarget(GetDLen(), delta, GetDataSize()));
   return GetOffset(row, col);
 }
+
+int64_t TCustomQuindle::GetDLenByMove(int64_t delta) const { return ClampTarget(GetDLen(), delta, GetDataSize()); }
 
 int32_t TCustomQuindle::GetOffsetByMoveTo(int64_t dlen) const {
   int32_t row = 0;

@@ -201,17 +201,22 @@ void TCustomQuindle::SetOptions(TQuindleOptions options) {
   if (caretSwitched) DrawCurItem(true);
 }
 
-void TCustomQuindle::DoOnChange() {
-  if (FOnChange) FOnChange(this);
+namespace {
+
+// A handler may replace itself: the one that runs is a copy, which the replacement cannot destroy.
+void Fire(const TNotifyEvent& handler, TObject* sender) {
+  if (!handler) return;
+  const TNotifyEvent running = handler;
+  running(sender);
 }
 
-void TCustomQuindle::DoOnSelectionChange() {
-  if (FOnSelectionChange) FOnSelectionChange(this);
-}
+}  // namespace
 
-void TCustomQuindle::DoOnCaretMove() {
-  if (FOnCaretMove) FOnCaretMove(this);
-}
+void TCustomQuindle::DoOnChange() { Fire(FOnChange, this); }
+
+void TCustomQuindle::DoOnSelectionChange() { Fire(FOnSelectionChange, this); }
+
+void TCustomQuindle::DoOnCaretMove() { Fire(FOnCaretMove, this); }
 
 // The control keeps its own colour set for its whole life; an assigned set only lends its values.
 void TCustomQuindle::SetColors(const TQuindleColors* colors) {

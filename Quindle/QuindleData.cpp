@@ -130,8 +130,11 @@ void TCustomQuindle::DataLoaded() {
 //
 // Every operation sets FModified as soon as the bytes have changed, before anything that calls
 // out (drawing, scroll bars, handlers): Undo and Redo read it to learn whether a failing record
-// reached the data. Growing happens before a change is recorded, so a failure to grow leaves
-// no record behind.
+// reached the data. A recording operation copies both records before it touches the data and
+// grows the data before it changes a byte, so that a failure of either leaves everything as it
+// was; once the bytes have changed it files the records, which cannot fail, and only then calls
+// out. The redo record's copy of the new bytes also serves as the source, which may lie inside
+// the data.
 
 void TCustomQuindle::SetDataSize(int32_t size) {
   if (size < 0) RaiseArgument("DataSize must not be negative (" + std::to_string(size) + ")");
@@ -146,6 +149,7 @@ void TCustomQuindle::SetDataSize(int32_t size) {
   if (size < oldSize) RestrictSelection();
   if (FRowCount - FVisibleRows < FTopRow) FTopRow = FRowCount - FVisibleRows;
   if (FTopRow < 0) FTopRow = 0;
+  RestrictTopRow();  // a window without a whole row would otherwise start past the last row
   UpdateVertScrollBar();
   DoResize();
   DoPaint();
@@ -158,15 +162,21 @@ void TCustomQuindle::InsertData(int32_t offset, const void* source, int32_t coun
   if (offset < 0 || offset > oldSize || count <= 0) return;
   RequireDataSize(static_cast<int64_t>(oldSize) + count);
   AnsiString holder;
-  const uint8_t* bytes = StableSource(source, count, FData->Memory(), oldSize, holder);
+  TChangeRecords records;
+  const uint8_t* bytes = nullptr;
+  if (record) {
+    records = RecordsForInsert(offset, static_cast<const uint8_t*>(source), count);
+    bytes = reinterpret_cast<const uint8_t*>(records.Redo.Data.data());
+  } else {
+    bytes = StableSource(source, count, FData->Memory(), oldSize, holder);
+  }
 
   FData->SetSize(static_cast<int64_t>(oldSize) + count);
-  if (record) CreateUndoForInsert(offset, count);
   auto* block = static_cast<uint8_t*>(FData->Memory());
   std::memmove(block + offset + count, block + offset, oldSize - offset);
   std::memcpy(block + offset, bytes, count);
   FModified = true;
-  if (record) CreateRedoForInsert(offset, count);
+  if (record) FileRecords(records);
 
   FRowCount = GetRowCount(GetDataSize());
   RestrictCaret();
@@ -180,15 +190,15 @@ void TCustomQuindle::DeleteData(int32_t offset, int32_t count, bool record) {
   if (static_cast<int64_t>(count) > static_cast<int64_t>(size) - offset) count = size - offset;
   if (offset < 0 || count <= 0) return;
   if (count >= size) throw EQuindle("Cannot delete whole buffer");
-  if (record) {
-    CreateUndoForDelete(offset, count);
-    CreateRedoForDelete(offset, count);
-  }
+  TChangeRecords records;
+  if (record) records = RecordsForDelete(offset, count);
 
+  // A shrink never fails: the stream keeps its block when it cannot get a smaller one.
   auto* block = static_cast<uint8_t*>(FData->Memory());
   std::memmove(block + offset, block + offset + count, size - offset - count);
   FData->SetSize(size - count);
   FModified = true;
+  if (record) FileRecords(records);
 
   FinishResizingChange();
 }
@@ -218,10 +228,15 @@ void TCustomQuindle::ModifyData(int32_t offset, const void* source, int32_t coun
   const int32_t size = GetDataSize();
   if (static_cast<int64_t>(count) > static_cast<int64_t>(size) - offset) count = size - offset;
   if (offset < 0 || count < 1) return;
-  if (record) CreateUndoForModify(offset, count, count);
-  std::memmove(static_cast<uint8_t*>(FData->Memory()) + offset, source, count);
+  TChangeRecords records;
+  const void* bytes = source;
+  if (record) {
+    records = RecordsForModify(offset, count, static_cast<const uint8_t*>(source), count);
+    bytes = records.Redo.Data.data();
+  }
+  std::memmove(static_cast<uint8_t*>(FData->Memory()) + offset, bytes, count);
   FModified = true;
-  if (record) CreateRedoForModify(offset, count, count);
+  if (record) FileRecords(records);
   DoPaint();
   DoOnChange();
 }
@@ -236,30 +251,28 @@ void TCustomQuindle::ModifyData(int32_t offset, int32_t oldCount, const void* so
   if (newSize <= 0) throw EQuindle("Cannot delete whole buffer");
   RequireDataSize(newSize);
   AnsiString holder;
-  const uint8_t* bytes = StableSource(source, newCount, FData->Memory(), size, holder);
+  TChangeRecords records;
+  const uint8_t* bytes = nullptr;
+  if (record) {
+    records = RecordsForModify(offset, oldCount, static_cast<const uint8_t*>(source), newCount);
+    bytes = reinterpret_cast<const uint8_t*>(records.Redo.Data.data());
+  } else {
+    bytes = StableSource(source, newCount, FData->Memory(), size, holder);
+  }
   const int32_t tail = size - offset - oldCount;
 
   if (oldCount < newCount) {
     FData->SetSize(newSize);
-    if (record) {
-      try {
-        CreateUndoForModify(offset, oldCount, newCount);
-      } catch (...) {
-        FData->SetSize(size);
-        throw;
-      }
-    }
     auto* block = static_cast<uint8_t*>(FData->Memory());
     std::memmove(block + offset + newCount, block + offset + oldCount, tail);
   } else {
-    if (record) CreateUndoForModify(offset, oldCount, newCount);
     auto* block = static_cast<uint8_t*>(FData->Memory());
     if (tail > 0) std::memmove(block + offset + newCount, block + offset + oldCount, tail);
     if (oldCount != newCount) FData->SetSize(newSize);
   }
   if (newCount > 0) std::memcpy(static_cast<uint8_t*>(FData->Memory()) + offset, bytes, newCount);
   FModified = true;
-  if (record) CreateRedoForModify(offset, oldCount, newCount);
+  if (record) FileRecords(records);
 
   FinishResizingChange();
 }

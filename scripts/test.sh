@@ -6,7 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 
-"$root/scripts/deps.sh" g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
+"$root/scripts/deps.sh" g++ cmake ninja-build pkg-config dpkg-dev libgtest-dev libgmock-dev libbenchmark-dev \
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-tools-private-dev libqt6opengl6-dev designer-qt6 \
   libgl-dev fontconfig xvfb xauth xdotool xclip fonts-dejavu-core libx11-dev
 

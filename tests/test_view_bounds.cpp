@@ -97,6 +97,27 @@ TEST_F(ViewBoundsTest, ShrinkingTheDataOrScrollingBringsTheViewBackAndCtrlUpKeep
   }
 }
 
+TEST_F(ViewBoundsTest, AWindowWithoutAWholeRowKeepsItsViewOnTheData) {
+  const SequenceCase cases[] = {
+      {"the caret sent to the end", [](ViewBoundsTest&, TCustomQuindle& q) { DeliverKeyDown(q, VK_END, ssCtrl); }},
+      {"the data shrunk under the view",
+       [](ViewBoundsTest&, TCustomQuindle& q) {
+         q.SetTopRow(3);
+         q.SetDataSize(20);
+       }},
+  };
+  for (const SequenceCase& c : cases) {
+    MakeControl(640, 10);
+    ASSERT_EQ(Q::VisibleRows(*control), 0);
+    LoadCounting(64);
+    c.run(*this, *control);
+    ExpectInsideTheData(std::string(c.name) + ", after the sequence");
+    DeliverKeyDown(*control, VK_UP, ssCtrl);
+    ExpectInsideTheData(std::string(c.name) + ", after Ctrl+Up");
+    ExpectTypingLandsOnTheCaretByte(c.name);
+  }
+}
+
 TEST_F(ViewBoundsTest, AWindowWithoutBarsScrollsWithinItsData) {
   MakeControl(640, 5 * 16);
   control->SetScrollBars(ssNone);
