@@ -145,36 +145,20 @@ class QuindleWidgetPrivate {
     }
     return Succeed();
   }
-  // The offset of the first hit at or after from that search (one of the control's searches,
-  // given its FindNext) finds, or -1. The control's searches start behind the caret and move it
-  // onto the hit: the caret goes just before from for the search and comes back afterwards with
-  // the view, the control's caret notifications held meanwhile, so that nothing moves and
-  // nothing is signalled.
-  template <typename Search>
-  qint64 SearchFrom(qint64 from, bool inSelection, Search&& search) const {
-    if (!CheckOffset("indexOf", from, Size())) return -1;
+  // The range of the control's ranged searches for a hit at or after from, inside the selection
+  // when asked; false when there is nothing to search (a refused from fills ErrorString).
+  bool SearchRange(qint64 from, bool inSelection, TSearchRange& range) const {
+    if (!CheckOffset("indexOf", from, Size())) return false;
     Succeed();
-    TQuindle& c = *Control;
-    if (from >= c.GetDataSize()) return -1;
-    if (inSelection && (c.GetSelLength() == 0 || from > c.GetSelStart() + c.GetSelLength() - 1)) return -1;
-    struct TRestore {
-      const QuindleWidgetPrivate& d;
-      TQuindle& c;
-      int64_t dlen;
-      int32_t top;
-      ~TRestore() {
-        c.MoveCaretTo(dlen, false);
-        c.SetTopRow(top);
-        c.UpdateScrollPos(skVertical, top);
-        d.Holding = false;
-      }
-    } restore{*this, c, c.GetDLen(), c.GetTopRow()};
-    Holding = true;
-    if (from > 0) c.SetOffset(static_cast<int32_t>(from - 1));
-    return search(from > 0) ? c.GetOffset() : -1;
+    range.From = static_cast<int32_t>(from);
+    range.Direction = sdForward;
+    if (!inSelection) return true;
+    const int32_t length = Control->GetSelLength();
+    if (length == 0) return false;
+    range.First = Control->GetSelStart();
+    range.Last = range.First + length - 1;
+    return true;
   }
-  // True while a search moves the caret and back: the control's notifications are not news.
-  mutable bool Holding = false;
 };
 
 
@@ -204,9 +188,7 @@ QuindleWidget::QuindleWidget(QWidget* parent) : QWidget(parent), d(std::make_uni
     reportChanges();
   });
   control.SetOnSelectionChange([this](TObject*) { reportChanges(); });
-  control.SetOnCaretMove([this](TObject*) {
-    if (!d->Holding) reportChanges();
-  });
+  control.SetOnCaretMove([this](TObject*) { reportChanges(); });
   control.HandleNeeded();
   d->CursorPosition = control.GetOffset();
   d->ReadOnly = (control.GetOptions() & OptionBit(hoEditing)) == 0;
@@ -471,17 +453,18 @@ void QuindleWidget::selectAll() { d->Control->SelectAll(); }
 
 // ---- search ------------------------------------------------------------------------------------
 //
-// The control's searches read its option records; each call puts the widget's options there for
-// its length and the host's back afterwards.
+// The control's ranged searches move nothing and read its option records; each call puts the
+// widget's options there for its length and the host's back afterwards.
 
 qint64 QuindleWidget::indexOf(const QByteArray& bytes, qint64 from) const {
+  TSearchRange range;
+  if (!d->SearchRange(from, false, range)) return -1;
   TQuindle& c = *d->Control;
   const TTextSearchOptions saved = c.TextSearchOptions;
   c.TextSearchOptions = TTextSearchOptions{true, false, false, false, false, '?', 1};
-  const AnsiString pattern(bytes.constData(), static_cast<size_t>(bytes.size()));
-  const qint64 hit = d->SearchFrom(from, false, [&](bool next) { return c.SearchText(pattern, next); });
+  const TSearchHit hit = c.FindText(AnsiString(bytes.constData(), static_cast<size_t>(bytes.size())), range);
   c.TextSearchOptions = saved;
-  return hit;
+  return hit.Offset;
 }
 
 qint64 QuindleWidget::indexOfText(const QString& text, qint64 from, const TextSearchOptions& options) const {
@@ -491,43 +474,50 @@ qint64 QuindleWidget::indexOfText(const QString& text, qint64 from, const TextSe
     d->Fail(QStringLiteral("indexOfText: the text cannot be written in the system code page %1").arg(SystemCodePage()));
     return -1;
   }
+  TSearchRange range;
+  if (!d->SearchRange(from, options.inSelection, range)) return -1;
   TQuindle& c = *d->Control;
   const TTextSearchOptions saved = c.TextSearchOptions;
   c.TextSearchOptions = TTextSearchOptions{options.caseSensitivity == Qt::CaseSensitive, options.wholeWords,
                                            options.utf16, options.inSelection, options.wildcards, options.wildcard,
                                            options.wildcardLength};
-  const qint64 hit = d->SearchFrom(from, options.inSelection, [&](bool next) { return c.SearchText(pattern, next); });
+  const TSearchHit hit = c.FindText(pattern, range);
   c.TextSearchOptions = saved;
-  return hit;
+  return hit.Offset;
 }
 
 qint64 QuindleWidget::indexOfHex(const QString& hexDigits, qint64 from, const HexSearchOptions& options) const {
+  TSearchRange range;
+  if (!d->SearchRange(from, options.inSelection, range)) return -1;
   TQuindle& c = *d->Control;
   const THexSearchOptions saved = c.HexSearchOptions;
   c.HexSearchOptions = THexSearchOptions{options.inSelection, options.wildcards, options.wildcard, options.wildcardLength};
-  const AnsiString pattern = hexDigits.toLatin1().toStdString();
-  const qint64 hit = d->SearchFrom(from, options.inSelection, [&](bool next) { return c.SearchHex(pattern, next); });
+  const TSearchHit hit = c.FindHex(hexDigits.toLatin1().toStdString(), range);
   c.HexSearchOptions = saved;
-  return hit;
+  return hit.Offset;
 }
 
 qint64 QuindleWidget::indexOfInteger(qint64 value, qint64 from, const IntegerSearchOptions& options) const {
+  TSearchRange range;
+  if (!d->SearchRange(from, options.inSelection, range)) return -1;
   TQuindle& c = *d->Control;
   const TIntSearchOptions saved = c.IntSearchOptions;
   c.IntSearchOptions = TIntSearchOptions{static_cast<TIntegerType>(options.type), options.inSelection};
-  const qint64 hit = d->SearchFrom(from, options.inSelection, [&](bool next) { return c.SearchInt(value, next); });
+  const TSearchHit hit = c.FindInt(value, range);
   c.IntSearchOptions = saved;
-  return hit;
+  return hit.Offset;
 }
 
 qint64 QuindleWidget::indexOfFloat(double value, qint64 from, const FloatSearchOptions& options) const {
+  TSearchRange range;
+  if (!d->SearchRange(from, options.inSelection, range)) return -1;
   TQuindle& c = *d->Control;
   const TFloatSearchOptions saved = c.FloatSearchOptions;
   c.FloatSearchOptions = TFloatSearchOptions{static_cast<TFloatType>(options.type), options.useTolerance,
                                              static_cast<long double>(options.tolerance), options.inSelection};
-  const qint64 hit = d->SearchFrom(from, options.inSelection, [&](bool next) { return c.SearchFloat(value, next); });
+  const TSearchHit hit = c.FindFloat(value, range);
   c.FloatSearchOptions = saved;
-  return hit;
+  return hit.Offset;
 }
 
 // ---- properties ------------------------------------------------------------------------------
