@@ -161,7 +161,6 @@ class QuindleWidgetPrivate {
   }
 };
 
-
 TQtBackend& QuindleQtBackend() {
   if (auto* installed = dynamic_cast<TQtBackend*>(&Backend())) return *installed;
   auto* holder = new TBackendHolder(QCoreApplication::instance());

@@ -120,6 +120,7 @@ class QuindleWidget : public QWidget {
 
   /// Makes the control on the process's Qt backend (made now if none is installed).
   explicit QuindleWidget(QWidget* parent = nullptr);
+  /// The control and its window go with the widget.
   ~QuindleWidget() override;
 
   /// The control itself: its whole programming interface (include "Quindle/Quindle.h"). Its
@@ -127,7 +128,9 @@ class QuindleWidget : public QWidget {
   /// next notification (a change of the bytes, the caret or the selection).
   quindle::TQuindle* control() const;
 
+  /// Room for a whole row and sixteen rows.
   QSize sizeHint() const override;
+  /// Room for a few cells and three rows.
   QSize minimumSizeHint() const override;
 
   // ---- the bytes. The control always holds at least one byte and at most 2147483647; a call
@@ -172,12 +175,15 @@ class QuindleWidget : public QWidget {
   /// Whether the user is kept from changing the bytes (the control's hoEditing cleared). The
   /// calls of this class that change the bytes still work.
   bool isReadOnly() const;
+  /// Keeps the user from changing the bytes, or lets them.
   void setReadOnly(bool readOnly);
   /// Whether the bytes changed since they were loaded or saved, or since setModified(false).
   bool isModified() const;
+  /// Marks the bytes as modified or not (as after a save).
   void setModified(bool modified);
-  /// Whether undo() or redo() has a change to apply.
+  /// Whether undo() has a change to take back.
   bool canUndo() const;
+  /// Whether redo() has a change to apply again.
   bool canRedo() const;
 
   // ---- search: the offset of the first hit at or after from (0 to dataSize()), or -1. Searching
@@ -197,68 +203,124 @@ class QuindleWidget : public QWidget {
 
   // ---- the control's stored properties
 
+  /// The border around the control.
   BorderStyle borderStyle() const;
+  /// Sets the border around the control.
   void setBorderStyle(BorderStyle style);
+  /// Goes back to the control's default.
   void resetBorderStyle() { setBorderStyle(SingleBorder); }
+  /// Which scroll bars the control shows.
   ScrollBarStyle scrollBars() const;
+  /// Sets which scroll bars the control shows.
   void setScrollBars(ScrollBarStyle bars);
+  /// Goes back to the control's default.
   void resetScrollBars() { setScrollBars(BothScrollBars); }
+  /// Whether Tab brings the focus to the control.
   bool tabStop() const;
+  /// Sets whether Tab brings the focus to the control.
   void setTabStop(bool tabStop);
+  /// Goes back to the control's default.
   void resetTabStop() { setTabStop(true); }
+  /// The colour of the control's window behind the rows.
   QColor color() const;
+  /// Sets the colour of the control's window behind the rows.
   void setColor(const QColor& color);
+  /// Goes back to the control's default.
   void resetColor();
+  /// Whether the border is the sunken client edge.
   bool ctl3D() const;
+  /// Sets whether the border is the sunken client edge.
   void setCtl3D(bool ctl3D);
+  /// Goes back to the control's default.
   void resetCtl3D() { setCtl3D(true); }
   /// The control's font: family, pixel height and style. Only fixed-pitch fonts are taken; for
   /// any other the font stays as it was and the answer is false.
   QFont controlFont() const;
+  /// Sets the control's font if it is fixed-pitch; false, and no change, otherwise.
   bool setControlFont(const QFont& font);
+  /// Goes back to the control's default.
   void resetControlFont();
+  /// How the character area draws the bytes.
   CharStyle drawCharStyle() const;
+  /// Sets how the character area draws the bytes.
   void setDrawCharStyle(CharStyle style);
+  /// Goes back to the control's default.
   void resetDrawCharStyle() { setDrawCharStyle(DoubleByteChars); }
+  /// How many changes undo() can take back.
   int undoLimit() const;
+  /// Sets how many changes undo() can take back.
   void setUndoLimit(int limit);
+  /// Goes back to the control's default.
   void resetUndoLimit() { setUndoLimit(10); }
+  /// The control's options (editing, caret, selection).
   Options options() const;
+  /// Sets the control's options (editing, caret, selection).
   void setOptions(Options options);
+  /// Goes back to the control's default.
   void resetOptions() { setOptions(Options(Editing | ShowCaret | AutoHideSelection | AllowSelect)); }
 
   // The colours of the areas. While the address, hex and character colours are at their
   // defaults, those areas are drawn in the palette's colours (Base, Text, and Link where it stands
   // out from Base); a colour set here is drawn as set. The properties read the stored colours.
+  /// The address's back colour.
   QColor addressBackColor() const;
+  /// Sets the address's back colour.
   void setAddressBackColor(const QColor& color);
+  /// Goes back to the control's default.
   void resetAddressBackColor();
+  /// The address's fore colour.
   QColor addressForeColor() const;
+  /// Sets the address's fore colour.
   void setAddressForeColor(const QColor& color);
+  /// Goes back to the control's default.
   void resetAddressForeColor();
+  /// The hex area's back colour.
   QColor hexBackColor() const;
+  /// Sets the hex area's back colour.
   void setHexBackColor(const QColor& color);
+  /// Goes back to the control's default.
   void resetHexBackColor();
+  /// The hex area's fore colour.
   QColor hexForeColor() const;
+  /// Sets the hex area's fore colour.
   void setHexForeColor(const QColor& color);
+  /// Goes back to the control's default.
   void resetHexForeColor();
+  /// The character area's back colour.
   QColor charBackColor() const;
+  /// Sets the character area's back colour.
   void setCharBackColor(const QColor& color);
+  /// Goes back to the control's default.
   void resetCharBackColor();
+  /// The character area's fore colour.
   QColor charForeColor() const;
+  /// Sets the character area's fore colour.
   void setCharForeColor(const QColor& color);
+  /// Goes back to the control's default.
   void resetCharForeColor();
+  /// The caret's back colour.
   QColor caretBackColor() const;
+  /// Sets the caret's back colour.
   void setCaretBackColor(const QColor& color);
+  /// Goes back to the control's default.
   void resetCaretBackColor();
+  /// The caret's fore colour.
   QColor caretForeColor() const;
+  /// Sets the caret's fore colour.
   void setCaretForeColor(const QColor& color);
+  /// Goes back to the control's default.
   void resetCaretForeColor();
+  /// The selection's back colour.
   QColor selectionBackColor() const;
+  /// Sets the selection's back colour.
   void setSelectionBackColor(const QColor& color);
+  /// Goes back to the control's default.
   void resetSelectionBackColor();
+  /// The selection's fore colour.
   QColor selectionForeColor() const;
+  /// Sets the selection's fore colour.
   void setSelectionForeColor(const QColor& color);
+  /// Goes back to the control's default.
   void resetSelectionForeColor();
 
  public slots:
