@@ -98,24 +98,33 @@ class QuindleWidget : public QWidget {
 
  public:
   // The values are the control's own (checked where the control is known).
+  /// The border around the control.
   enum BorderStyle { NoBorder = 0, SingleBorder = 1 };
   Q_ENUM(BorderStyle)
+  /// Which scroll bars the control shows.
   enum ScrollBarStyle { NoScrollBars = 0, HorizontalScrollBar = 1, VerticalScrollBar = 2, BothScrollBars = 3 };
   Q_ENUM(ScrollBarStyle)
+  /// How the character area draws the bytes.
   enum CharStyle { GeneralChars = 0, DotForSpecialChars = 1, DoubleByteChars = 2 };
   Q_ENUM(CharStyle)
+  /// One of the control's options.
   enum Option {
     Editing = 0x1,
     ShowCaret = 0x2,
     AutoHideSelection = 0x4,
     AllowSelect = 0x8,
   };
+  /// The control's options.
   Q_DECLARE_FLAGS(Options, Option)
   Q_FLAG(Options)
 
+  /// How indexOfText compares.
   using TextSearchOptions = QuindleTextSearchOptions;
+  /// How indexOfHex compares.
   using HexSearchOptions = QuindleHexSearchOptions;
+  /// What indexOfInteger looks for.
   using IntegerSearchOptions = QuindleIntegerSearchOptions;
+  /// What indexOfFloat looks for.
   using FloatSearchOptions = QuindleFloatSearchOptions;
 
   /// Makes the control on the process's Qt backend (made now if none is installed).
@@ -356,7 +365,9 @@ class QuindleWidget : public QWidget {
   void readOnlyChanged(bool readOnly);
 
  protected:
+  /// Gives the control's window, also a recreated one, the widget's focus.
   void childEvent(QChildEvent* event) override;
+  /// Passes the enabled state on to the control and follows a new palette.
   void changeEvent(QEvent* event) override;
 
  private:
