@@ -29,7 +29,13 @@ constexpr char HexDigits[] = "0123456789ABCDEF";
 // the interface's int offsets reach.
 int CharacterCount(const TCustomQuindle& c) {
   const qint64 count = CharsPerByte * static_cast<qint64>(c.GetDataSize()) - 1;
-  return static_cast<int>(std::min<qint64>(count, std::numeric_limits<int>::max()));
+  return static_cast<int>(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max()));
+}
+
+// The bytes first to last (both inside the data), read without touching the widget's error string.
+QByteArray BytesOf(const TCustomQuindle& c, qint64 first, qint64 last) {
+  if (first < 0 || last < first || last >= c.GetDataSize()) return {};
+  return QByteArray(static_cast<const char*>(c.GetDataAddr()) + first, last - first + 1);
 }
 
 // The caret's character: the digit it is on in the hex area, the first digit in the other.
@@ -67,7 +73,8 @@ class TQuindleAccessible : public QAccessibleWidget, public QAccessibleTextInter
         return Widget()->dataSize() == 1 ? QWidget::tr("1 byte") : QWidget::tr("%1 bytes").arg(Widget()->dataSize());
       case QAccessible::Value: {
         const qint64 offset = Widget()->cursorPosition();
-        const int byte = static_cast<uint8_t>(Widget()->dataAt(offset, 1).front());
+        const QByteArray at = BytesOf(Control(), offset, offset);
+        const int byte = at.isEmpty() ? 0 : static_cast<uint8_t>(at.front());
         return QWidget::tr("Offset %1 (%2), byte %3 (%4)").arg(offset).arg(Hex(offset, 1)).arg(Hex(byte, 2)).arg(byte);
       }
       default: return QAccessibleWidget::text(t);
@@ -99,18 +106,21 @@ class TQuindleAccessible : public QAccessibleWidget, public QAccessibleTextInter
   int selectionCount() const override { return Widget()->selectionLength() > 0 ? 1 : 0; }
   void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
   void removeSelection(int selectionIndex) override {
-    if (selectionIndex == 0) Widget()->setSelection(0, 0);
+    if (selectionIndex == 0) Control().CancelSelection(true);
   }
-  // Every byte with a character in startOffset..endOffset - 1.
+  // Every byte with a character in startOffset..endOffset - 1. The control is asked directly, so
+  // that assistive technology leaves the widget's error string to the program.
   void setSelection(int selectionIndex, int startOffset, int endOffset) override {
     if (selectionIndex != 0 || endOffset <= startOffset || startOffset < 0) return;
     const qint64 first = startOffset / CharsPerByte;
     const qint64 last = std::min<qint64>((endOffset - 1) / CharsPerByte, Widget()->dataSize() - 1);
-    Widget()->setSelection(first, last - first + 1);
+    Control().SetSelection(static_cast<int32_t>(first), static_cast<int32_t>(last), true);
   }
 
   int cursorPosition() const override { return CursorCharacter(Control()); }
-  void setCursorPosition(int position) override { Widget()->setCursorPosition(position / CharsPerByte); }
+  void setCursorPosition(int position) override {
+    if (position >= 0) Control().SetOffset(position / CharsPerByte);
+  }
 
   // ---- text
   QString text(int startOffset, int endOffset) const override {
@@ -120,7 +130,7 @@ class TQuindleAccessible : public QAccessibleWidget, public QAccessibleTextInter
     const qint64 first = startOffset / CharsPerByte;
     // The byte after the last one too, for the blank in front of it.
     const qint64 last = std::min<qint64>(endOffset / CharsPerByte, Widget()->dataSize() - 1);
-    const QString hex = QuindleAccessible::HexText(Widget()->dataAt(first, last - first + 1));
+    const QString hex = QuindleAccessible::HexText(BytesOf(Control(), first, last));
     return hex.mid(startOffset - QuindleAccessible::CharacterOf(first), endOffset - startOffset);
   }
   // The unit of the boundary around offset: a digit, a byte with its blank, a row, everything.

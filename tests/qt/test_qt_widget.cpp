@@ -715,6 +715,11 @@ TEST_F(QuindleWidgetTest, TheAccessibleInterfaceIsAnEditableTextOfTheBytesInHex)
 
   QAccessibleTextInterface* text = iface->textInterface();
   ASSERT_NE(text, nullptr);
+  // Reading leaves the reason of the program's last refused call alone.
+  EXPECT_FALSE(widget->insert(-1, "a"));
+  iface->text(QAccessible::Value);
+  text->text(0, 5);
+  EXPECT_EQ(widget->errorString(), "insert: offset -1 is negative");
   EXPECT_EQ(text->characterCount(), 14);
   EXPECT_EQ(text->text(0, 14), "00 01 41 FF 10");
   EXPECT_EQ(text->text(4, 10), "1 41 F");
