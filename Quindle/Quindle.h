@@ -209,7 +209,8 @@ struct TSearchHit {
   int32_t Offset = -1;
   int32_t Length = 0;
   bool Found() const { return Offset >= 0; }
-  friend bool operator==(const TSearchHit&, const TSearchHit&) = default;
+  friend bool operator==(const TSearchHit& a, const TSearchHit& b) { return a.Offset == b.Offset && a.Length == b.Length; }
+  friend bool operator!=(const TSearchHit& a, const TSearchHit& b) { return !(a == b); }
 };
 
 /// Which hit a ranged search gives: the lowest one from its start on, or the highest one up to it.
