@@ -123,10 +123,27 @@ class TQuindleColors : public TPersistent {
   /// Copies the ten colours of another set; repaints the owner.
   void Assign(const TPersistent& source) override;
 
+  /// Draws the address, hex and character colours that are at their defaults in a host's theme
+  /// instead: the address pair and the pair of both byte areas. Repaints the owner; not copied
+  /// by Assign, not stored.
+  void SetThemeColors(const TCharAttr& address, const TCharAttr& bytes);
+  /// Draws every colour as stored again; repaints the owner.
+  void ClearThemeColors();
+  /// The colours the address area is drawn in: its pair, with the theme's colours in place of
+  /// the defaults while a theme is set.
+  TCharAttr DrawnAddressColor() const;
+  /// The same for the hex area.
+  TCharAttr DrawnHexColor() const;
+  /// The same for the character area.
+  TCharAttr DrawnCharColor() const;
+
  private:
   friend class TCustomQuindle;
   friend struct TQuindleTestAccess;
   TCustomQuindle* FOwner;
+  bool FThemed = false;
+  TCharAttr FThemeAddress;
+  TCharAttr FThemeBytes;
   TCharAttr FAddressColor;
   TCharAttr FHexColor;
   TCharAttr FCharColor;
@@ -337,6 +354,8 @@ class TCustomQuindle : public TCustomControl {
   bool GetModified() const { return FModified; }
   /// Marks the bytes as unchanged.
   void ClearModified() { FModified = false; }
+  /// Sets or clears the modified flag, for a host that tracks its own save points; no event.
+  void SetModified(bool modified) { FModified = modified; }
   /// How the character area shows bytes (the DrawCharStyle property).
   TDrawCharStyle GetDrawCharStyle() const { return FDrawCharStyle; }
   /// The border of the window (the BorderStyle property).
