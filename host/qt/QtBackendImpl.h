@@ -195,6 +195,11 @@ struct TQtBackend::Impl {
   qtbackend::TFontEntry& FontFor(const TFontSpec& wanted);
   const QImage& Glyph(qtbackend::TFontEntry& font, QRgb fore, QRgb back, char32_t ch, uint8_t cells);
 
+  // ---- drawing (QtDrawing.cpp): characters in cells of a window's image, or as a proportional run
+  void DrawCells(HWND window, int x, int y, const std::vector<qtbackend::TCellChar>& cells, const TFontSpec& font,
+                 TColor fore, TColor back);
+  void DrawRun(HWND window, int x, int y, const QString& text, const TFontSpec& font, TColor fore, TColor back);
+
   // ---- code pages (QtCodePages.cpp)
   qtbackend::TCodePageTable& CodePageTable(int codePage);
   void CellsOf(std::string_view text, std::vector<qtbackend::TCellChar>& cells);
