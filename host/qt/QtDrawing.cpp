@@ -69,7 +69,7 @@ void TQtBackend::Impl::DrawCells(HWND window, int x, int y, const std::vector<TC
     const int x0 = std::max(cx, 0), x1 = std::min(cx + width, imageW);
     const int y0 = std::max(y, 0), y1 = std::min(y + f.Height, imageH);
     if (x0 < x1 && y0 < y1) {
-      const QImage& glyph = Glyph(f, fg, bg, cell.Char, cell.Cells);
+      const QImage& glyph = Glyph(f, fg, bg, cell.Char, cell.Cells, cell.Fit);
       const size_t bytes = static_cast<size_t>(x1 - x0) * 4;
       for (int row = y0; row < y1; ++row)
         std::memcpy(bits + static_cast<ptrdiff_t>(row) * stride + x0,
@@ -101,7 +101,8 @@ void TQtBackend::TextOutChars(HWND window, int x, int y, std::u32string_view cha
   }
   static thread_local std::vector<TCellChar> cells;
   cells.clear();
-  for (const char32_t ch : chars) cells.push_back({ch, 1});
+  // Characters of any script share the cells of the font's own: a wide one is narrowed to fit.
+  for (const char32_t ch : chars) cells.push_back({ch, 1, true});
   FImpl->DrawCells(window, x, y, cells, font, fore, back);
 }
 
