@@ -124,7 +124,10 @@ int32_t TCustomQuindle::DoScroll(TScrollKind kind, const TWMScroll& message) {
 
   const int64_t minimum = info.nMin;
   const int64_t page = info.nPage;
-  const int64_t last = static_cast<int64_t>(info.nMax) - page + 1;  // last position showing a whole page
+  int64_t last = static_cast<int64_t>(info.nMax) - page + 1;  // last position showing a whole page
+  // The vertical range is never shorter than one position, which a single row of data does not
+  // fill: the view stops on the last row of the data.
+  if (kind == skVertical) last = std::min<int64_t>(last, std::max(FRowCount - 1, 0));
   int64_t pos = info.nPos;
 
   switch (message.ScrollCode) {
