@@ -9,7 +9,7 @@ jobs=$(nproc)
 
 "$root/scripts/deps.sh" g++ cmake ninja-build pkg-config dpkg-dev libgtest-dev libgmock-dev libbenchmark-dev \
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-tools-private-dev libqt6opengl6-dev designer-qt6 \
-  libgl-dev fontconfig xvfb xauth xdotool xclip fonts-dejavu-core
+  libgl-dev fontconfig xvfb xauth xdotool xclip fonts-dejavu-core doxygen libx11-dev
 
 # Every part must configure: one that cannot stops the run (QUINDLE_REQUIRE_ALL).
 run_suite() {  # build-dir, extra cmake flags...
@@ -22,6 +22,9 @@ failed=0
 # The regular build also compiles the benchmarks (scripts/bench.sh runs them).
 run_suite "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUINDLE_BUILD_BENCH=ON
 ctest --test-dir "$root/build/release" -j "$jobs" --output-on-failure --timeout 600 || failed=1
+
+echo "== API reference (doxygen, warnings are errors)"
+cmake --build "$root/build/release" --target docs || failed=1
 
 echo "== search tests with the vector paths disabled"
 QUINDLE_SEARCH_PLAIN=1 ctest --test-dir "$root/build/release" -j "$jobs" --output-on-failure -R 'Search|search' || failed=1
