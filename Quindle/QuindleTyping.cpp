@@ -38,8 +38,10 @@ void TCustomQuindle::TypeByte(uint8_t value) {
   *GetRowColPointer(FCaretRow, FCaretCol) = value;
   FModified = true;
   FileRecords(records);
-  DrawCurItem(false);
-  DrawCurItem(true);
+  if (!IsUpdating()) {
+    DrawCurItem(false);
+    DrawCurItem(true);
+  }
   DoRightKey(false);
   DoOnChange();
 }

@@ -60,13 +60,13 @@ TEditorWindow::TEditorWindow() {
   statusBar()->addPermanentWidget(FSizeLabel);
   statusBar()->addPermanentWidget(FModifiedLabel);
   BuildMenus();
-  connect(FEditor, &QuindleWidget::changed, this, [this] {
+  connect(FEditor, &QuindleWidget::dataChanged, this, [this] {
     TrackHistory();
     UpdateStatus();
     UpdateTitle();
   });
   connect(FEditor, &QuindleWidget::selectionChanged, this, [this] { UpdateStatus(); });
-  connect(FEditor, &QuindleWidget::caretMoved, this, [this] { UpdateStatus(); });
+  connect(FEditor, &QuindleWidget::cursorPositionChanged, this, [this] { UpdateStatus(); });
   // Keys and clicks also move the caret without an event (Home, End, Page Up and Down).
   auto* refresh = new QTimer(this);
   connect(refresh, &QTimer::timeout, this, [this] { UpdateStatus(); });
