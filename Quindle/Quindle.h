@@ -366,6 +366,16 @@ class TCustomQuindle : public TCustomControl {
   void DoCharKeyForHexArea(char key);
   void DoCharKeyForChrArea(char key);
 
+  // ---- insert mode (QuindleInsert.cpp)
+  /// True while typing inserts new bytes instead of overwriting them; off by default.
+  bool GetInsertMode() const { return FInsertMode; }
+  /// Switches between inserting and overwriting; in insert mode Delete and Backspace delete bytes.
+  void SetInsertMode(bool insert);
+  /// Insert mode's Delete: the selection, or else the byte at the caret, as one undoable change.
+  void DoDeleteKey();
+  /// Insert mode's Backspace: the selection, or else the byte before the caret, as one undoable change.
+  void DoBackspaceKey();
+
   // ---- mouse (QuindleMouse.cpp)
   void DoMouseRoll();
 
@@ -466,6 +476,17 @@ class TCustomQuindle : public TCustomControl {
   void FinishResizingChange();
   // One typed byte put under the caret as one undoable change (QuindleTyping.cpp).
   void TypeByte(uint8_t value);
+  // One typed byte inserted at the caret as one undoable change (QuindleInsert.cpp); a second
+  // digit completes a byte whose first digit was inserted, within the same change.
+  void InsertTypedByte(uint8_t value, int32_t advance);
+  bool CompletesInsertedByte() const;
+  void CompleteInsertedByte(uint8_t value);
+  // The caret position the newest redo record restores, set to where the caret is now.
+  void SetNewestRedoCaret();
+  bool FInsertMode = false;
+  // The offset of a byte whose first digit was just inserted and whose second may follow; -1 when
+  // there is none. Any other change ends it.
+  int32_t FPendingInsert = -1;
   // Applies a record that Undo or Redo has just stepped over (QuindleHistory.cpp).
   void ApplyAct(const TQuindleAct& act, bool undoing);
 };

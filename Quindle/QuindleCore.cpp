@@ -200,6 +200,7 @@ void TCustomQuindle::SetOptions(TQuindleOptions options) {
 }
 
 void TCustomQuindle::DoOnChange() {
+  FPendingInsert = -1;  // a change ends any byte that typing left half done
   if (FOnChange) FOnChange(this);
 }
 

@@ -121,6 +121,7 @@ int32_t TCustomQuindle::SaveToBuffer(void* buffer, int32_t count) {
 }
 
 void TCustomQuindle::DataLoaded() {
+  FPendingInsert = -1;
   FRowCount = GetRowCount(GetDataSize());
   FCaretRow = 0;
   FCaretCol = 0;
