@@ -1,0 +1,22 @@
+// Installs the editor's features on a window in one place, so that the window's own code only
+// calls InstallEditorFeatures.
+#include "EditorFeatures.h"
+
+#include "EditorWindow.h"
+#include "InsertMode.h"
+#include "InspectorDock.h"
+
+#include <QMenuBar>
+
+QMenu* MenuTitled(QMainWindow& window, const QString& title) {
+  for (QAction* action : window.menuBar()->actions()) {
+    QMenu* menu = action->menu();
+    if (menu != nullptr && QString(menu->title()).remove('&') == title) return menu;
+  }
+  return window.menuBar()->addMenu(title);
+}
+
+void InstallEditorFeatures(TEditorWindow& window) {
+  InstallInsertMode(window);
+  InstallInspector(window);
+}

@@ -1,0 +1,16 @@
+// The editor's features beyond the basic window, each in a file of its own; the window installs
+// them once its own menus exist.
+#pragma once
+
+#include <QString>
+
+class QMainWindow;
+class QMenu;
+class TEditorWindow;
+
+// Adds every feature to the window: menu entries, docks, status bar fields and event hooks.
+void InstallEditorFeatures(TEditorWindow& window);
+
+// The window's menu bar menu whose title reads title without its '&' marks; made at the end of
+// the bar when there is none.
+QMenu* MenuTitled(QMainWindow& window, const QString& title);
