@@ -3,8 +3,10 @@
 #include "EditorFeatures.h"
 
 #include "EditorWindow.h"
+#include "FindAllPanel.h"
 #include "InsertMode.h"
 #include "InspectorDock.h"
+#include "ReplaceDialog.h"
 
 #include <QMenuBar>
 
@@ -19,4 +21,6 @@ QMenu* MenuTitled(QMainWindow& window, const QString& title) {
 void InstallEditorFeatures(TEditorWindow& window) {
   InstallInsertMode(window);
   InstallInspector(window);
+  InstallFindAll(window);
+  InstallReplace(window);
 }

@@ -87,6 +87,12 @@ class EditorWindowTest : public ::testing::Test {
     EXPECT_NE(part, nullptr) << "no " << name.toStdString();
     return part;
   }
+  // One of the editor's own parts by its object name; they carry no meta-object of their own, so
+  // findChild could not tell them from the Qt class they derive from.
+  template <class T>
+  T* Feature(const QString& name) const {
+    return static_cast<T*>(Part<QWidget>(name));
+  }
   QString Text(const QString& lineEdit) const {
     auto* edit = Part<QLineEdit>(lineEdit);
     return edit ? edit->text() : QString();
