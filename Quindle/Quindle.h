@@ -214,7 +214,8 @@ class TCustomQuindle : public TCustomControl {
   // Copies the ten colours of the given set into the control's own set.
   void SetColors(const TQuindleColors* colors);
   bool GetModified() const { return FModified; }
-  void ClearModified() { FModified = false; }
+  // Also forgets which bytes changed (QuindleMarks.cpp).
+  void ClearModified();
   TDrawCharStyle GetDrawCharStyle() const { return FDrawCharStyle; }
   TBorderStyle GetBorderStyle() const { return FBorderStyle; }
   TScrollStyle GetScrollBars() const { return FScrollBars; }
@@ -366,6 +367,22 @@ class TCustomQuindle : public TCustomControl {
   void DoCharKeyForHexArea(char key);
   void DoCharKeyForChrArea(char key);
 
+  // ---- marks drawn on the bytes (QuindleMarks.cpp)
+  /// True while bytes changed since the last load or ClearModified are drawn in ChangedColor.
+  bool GetMarkChanges() const { return FMarkChanges; }
+  /// Starts (from a clean slate) or stops marking changed bytes; off by default.
+  void SetMarkChanges(bool mark);
+  /// True when marking is on and the byte at offset changed since the last load or ClearModified.
+  bool IsByteChanged(int32_t offset) const;
+  /// The fore colour of changed bytes in the hex area (clRed unless set).
+  TColor GetChangedColor() const { return FChangedColor; }
+  void SetChangedColor(TColor color);
+  /// True while a bookmarked row shows the bookmark's digit in its address; off by default.
+  bool GetShowBookmarks() const { return FShowBookmarks; }
+  void SetShowBookmarks(bool show);
+  /// The lowest bookmark number set on a byte of the row, or -1.
+  int32_t BookmarkOnRow(int32_t row) const;
+
   // ---- insert mode (QuindleInsert.cpp)
   /// True while typing inserts new bytes instead of overwriting them; off by default.
   bool GetInsertMode() const { return FInsertMode; }
@@ -494,6 +511,15 @@ class TCustomQuindle : public TCustomControl {
   // The caret position the newest redo record restores, set to where the caret is now.
   void SetNewestRedoCaret();
   bool FInsertMode = false;
+  // Which bytes changed, one flag per byte, kept only while FMarkChanges is on (QuindleMarks.cpp).
+  void MarkModified(int32_t offset, int32_t count);
+  void MarkInserted(int32_t offset, int32_t count);
+  void MarkDeleted(int32_t offset, int32_t count);
+  void ResetMarks();
+  bool FMarkChanges = false;
+  std::vector<bool> FChanged;
+  TColor FChangedColor = clRed;
+  bool FShowBookmarks = false;
   // The offset of a byte whose first digit was just inserted and whose second may follow; -1 when
   // there is none. Any other change ends it.
   int32_t FPendingInsert = -1;

@@ -122,6 +122,7 @@ int32_t TCustomQuindle::SaveToBuffer(void* buffer, int32_t count) {
 
 void TCustomQuindle::DataLoaded() {
   FPendingInsert = -1;
+  ResetMarks();
   FRowCount = GetRowCount(GetDataSize());
   FCaretRow = 0;
   FCaretCol = 0;
@@ -150,6 +151,10 @@ void TCustomQuindle::SetDataSize(int32_t size) {
   FData->SetSize(size);
   if (size > oldSize) std::memset(static_cast<uint8_t*>(FData->Memory()) + oldSize, 0, size - oldSize);
   FModified = true;
+  if (size > oldSize)
+    MarkInserted(oldSize, size - oldSize);
+  else
+    MarkDeleted(size, oldSize - size);
   FRowCount = GetRowCount(size);
   if (size < oldSize) {
     RestrictCaret();
@@ -177,6 +182,7 @@ void TCustomQuindle::InsertData(int32_t offset, const void* source, int32_t coun
   std::memmove(block + offset + count, block + offset, oldSize - offset);
   std::memcpy(block + offset, bytes, count);
   FModified = true;
+  MarkInserted(offset, count);
   if (record) CreateRedoForInsert(offset, count);
 
   FRowCount = GetRowCount(GetDataSize());
@@ -199,6 +205,7 @@ void TCustomQuindle::DeleteData(int32_t offset, int32_t count, bool record) {
   std::memmove(block + offset, block + offset + count, size - offset - count);
   FData->SetSize(size - count);
   FModified = true;
+  MarkDeleted(offset, count);
 
   FinishResizingChange();
 }
@@ -230,6 +237,7 @@ void TCustomQuindle::ModifyData(int32_t offset, const void* source, int32_t coun
   if (record) CreateUndoForModify(offset, count, count);
   std::memmove(static_cast<uint8_t*>(FData->Memory()) + offset, source, count);
   FModified = true;
+  MarkModified(offset, count);
   if (record) CreateRedoForModify(offset, count, count);
   DoPaint();
   DoOnChange();
@@ -268,6 +276,12 @@ void TCustomQuindle::ModifyData(int32_t offset, int32_t oldCount, const void* so
   }
   if (newCount > 0) std::memcpy(static_cast<uint8_t*>(FData->Memory()) + offset, bytes, newCount);
   FModified = true;
+  if (oldCount == newCount) {
+    MarkModified(offset, newCount);
+  } else {
+    MarkDeleted(offset, oldCount);
+    MarkInserted(offset, newCount);
+  }
   if (record) CreateRedoForModify(offset, oldCount, newCount);
 
   FinishResizingChange();

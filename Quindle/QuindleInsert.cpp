@@ -37,6 +37,7 @@ bool TCustomQuindle::CompletesInsertedByte() const {
 void TCustomQuindle::CompleteInsertedByte(uint8_t value) {
   *GetRowColPointer(FCaretRow, FCaretCol) = value;
   FModified = true;
+  MarkModified(GetOffset(), 1);
   DrawCurItem(false);
   DrawCurItem(true);
   TQuindleAct* redo = FActsMgr->FRedoHead->Prev;

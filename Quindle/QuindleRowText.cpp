@@ -110,7 +110,9 @@ AnsiString TCustomQuindle::GetChrAreaStr(int32_t row) const {
 TCharAttr TCustomQuindle::GetCharAttrByRowCol(int32_t row, int32_t col, bool inHexArea) const {
   const int32_t offset = GetOffset(row, col);
   if (FSelected && FSelStart <= offset && offset <= FSelEnd) return FColors->FSelectionColor;
-  return inHexArea ? FColors->FHexColor : FColors->FCharColor;
+  if (!inHexArea) return FColors->FCharColor;
+  if (IsByteChanged(offset)) return GetCharAttr(FChangedColor, FColors->FHexColor.BackColor);
+  return FColors->FHexColor;
 }
 
 }  // namespace quindle

@@ -36,6 +36,7 @@ void TCustomQuindle::TypeByte(uint8_t value) {
   const int32_t offset = GetOffset();
   CreateUndoForModify(offset, 1, 1);
   *GetRowColPointer(FCaretRow, FCaretCol) = value;
+  MarkModified(offset, 1);
   DrawCurItem(false);
   DrawCurItem(true);
   FModified = true;
