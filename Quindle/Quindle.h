@@ -412,16 +412,6 @@ class TCustomQuindle : public TCustomControl {
   THexSearchOptions HexSearchOptions;
   TIntSearchOptions IntSearchOptions;
   TFloatSearchOptions FloatSearchOptions;
-  /// The first hit of a text search (TextSearchOptions, their InSelection aside) lying wholly in
-  /// the bytes first..last; -1 when none. length gets the bytes a hit covers, 0 when no hit fits
-  /// into the whole data. Moves nothing.
-  int32_t FindTextIn(const AnsiString& pattern, int32_t first, int32_t last, int32_t& length) const;
-  /// FindTextIn for a hex search with HexSearchOptions.
-  int32_t FindHexIn(const AnsiString& pattern, int32_t first, int32_t last, int32_t& length) const;
-  /// FindTextIn for an integer search with IntSearchOptions.
-  int32_t FindIntIn(int64_t value, int32_t first, int32_t last, int32_t& length) const;
-  /// FindTextIn for a floating-point search with FloatSearchOptions.
-  int32_t FindFloatIn(long double value, int32_t first, int32_t last, int32_t& length) const;
 
   // ---- export (QuindleExport.cpp)
   void GetEditorText(TStrings* lines, bool withAddress, bool selectionOnly);

@@ -156,56 +156,6 @@ std::vector<TByteTest> ExactTests(const AnsiString& bytes) {
   return tests;
 }
 
-
-// The byte tests of a text search with the options; false when the pattern cannot fit into room
-// bytes. Its UTF-16 form has two bytes per character, less one per wildcard, so (NUL characters
-// right behind a wildcard aside) at least half as many bytes as the expanded 8-bit form.
-bool TextTests(const AnsiString& pattern, const TTextSearchOptions& o, int64_t room, std::vector<TByteTest>& tests) {
-  const int64_t wildcardLen = EffectiveWildcardLen(o.WildcardLen);
-  AnsiString p = pattern;
-  if (!o.MatchCase)
-    std::transform(p.begin(), p.end(), p.begin(), [](char c) { return static_cast<char>(UpCaseAscii(static_cast<uint8_t>(c))); });
-  const int64_t expanded = ExpandedLength(p, o.UseWildcard, o.Wildcard, wildcardLen);
-  if (expanded > (o.Unicode ? 2 * room + 2 : room)) return false;
-  p = ExpandWildcards(p, o.UseWildcard, o.Wildcard, wildcardLen);
-  if (o.Unicode) p = UnicodePattern(p, o.UseWildcard, o.Wildcard);
-
-  tests.clear();
-  tests.reserve(p.size());
-  for (char c : p) {
-    const uint8_t b = static_cast<uint8_t>(c);
-    if (o.UseWildcard && c == o.Wildcard)
-      tests.push_back(TByteTest::Any());
-    else
-      tests.push_back(o.MatchCase ? TByteTest::Exact(b) : TByteTest::UpCased(b));
-  }
-  return true;
-}
-
-bool HexTests(const AnsiString& pattern, const THexSearchOptions& o, int64_t room, std::vector<TByteTest>& tests) {
-  const int64_t wildcardLen = EffectiveWildcardLen(o.WildcardLen);
-  const AnsiString bytes = HexTextToBytes(pattern);
-  if (ExpandedLength(bytes, o.UseWildcard, o.Wildcard, wildcardLen) > room) return false;
-  const AnsiString p = ExpandWildcards(bytes, o.UseWildcard, o.Wildcard, wildcardLen);
-  tests = ExactTests(p);
-  if (o.UseWildcard)
-    for (size_t j = 0; j < p.size(); ++j)
-      if (p[j] == o.Wildcard) tests[j] = TByteTest::Any();
-  return true;
-}
-
-// The bytes first..last of the data, clamped to it.
-TScanRange RangeFrom(const TCustomQuindle& control, int32_t first, int32_t last) {
-  TScanRange range;
-  range.Data = static_cast<const uint8_t*>(control.GetDataAddr());
-  range.DataSize = control.GetDataSize();
-  range.First = std::max(first, 0);
-  range.Last = std::min(last, control.GetDataSize() - 1);
-  return range;
-}
-
-int32_t Found(int64_t position) { return static_cast<int32_t>(position); }
-
 }  // namespace
 
 void TCustomQuindle::InitSearchOptions() {
@@ -218,16 +168,45 @@ void TCustomQuindle::InitSearchOptions() {
 bool TCustomQuindle::SearchText(const AnsiString& pattern, bool findNext) {
   const TTextSearchOptions o = TextSearchOptions;
   const TScanRange range = RangeOf(*this, o.InSelection, findNext);
+  const int64_t wildcardLen = EffectiveWildcardLen(o.WildcardLen);
+
+  AnsiString p = pattern;
+  if (!o.MatchCase)
+    std::transform(p.begin(), p.end(), p.begin(), [](char c) { return static_cast<char>(UpCaseAscii(static_cast<uint8_t>(c))); });
+  // A pattern that cannot fit is not built. Its UTF-16 form has two bytes per character, less
+  // one per wildcard, so (NUL characters right behind a wildcard aside) at least half as many
+  // bytes as the expanded 8-bit form.
+  const int64_t expanded = ExpandedLength(p, o.UseWildcard, o.Wildcard, wildcardLen);
+  if (expanded > (o.Unicode ? 2 * RoomIn(range) + 2 : RoomIn(range))) return false;
+  p = ExpandWildcards(p, o.UseWildcard, o.Wildcard, wildcardLen);
+  if (o.Unicode) p = UnicodePattern(p, o.UseWildcard, o.Wildcard);
+
   std::vector<TByteTest> tests;
-  if (!TextTests(pattern, o, RoomIn(range), tests)) return false;
+  tests.reserve(p.size());
+  for (char c : p) {
+    const uint8_t b = static_cast<uint8_t>(c);
+    if (o.UseWildcard && c == o.Wildcard)
+      tests.push_back(TByteTest::Any());
+    else
+      tests.push_back(o.MatchCase ? TByteTest::Exact(b) : TByteTest::UpCased(b));
+  }
   return FoundAt(*this, QuindleSearchEngine::FindPattern(range, tests, o.WholeWord,
                                                          QuindleSearchEngine::SelectedScanLevel()));
 }
 
 bool TCustomQuindle::SearchHex(const AnsiString& pattern, bool findNext) {
-  const TScanRange range = RangeOf(*this, HexSearchOptions.InSelection, findNext);
-  std::vector<TByteTest> tests;
-  if (!HexTests(pattern, HexSearchOptions, RoomIn(range), tests)) return false;
+  const THexSearchOptions o = HexSearchOptions;
+  const TScanRange range = RangeOf(*this, o.InSelection, findNext);
+  const int64_t wildcardLen = EffectiveWildcardLen(o.WildcardLen);
+
+  const AnsiString bytes = HexTextToBytes(pattern);
+  if (ExpandedLength(bytes, o.UseWildcard, o.Wildcard, wildcardLen) > RoomIn(range)) return false;
+  const AnsiString p = ExpandWildcards(bytes, o.UseWildcard, o.Wildcard, wildcardLen);
+
+  std::vector<TByteTest> tests = ExactTests(p);
+  if (o.UseWildcard)
+    for (size_t j = 0; j < p.size(); ++j)
+      if (p[j] == o.Wildcard) tests[j] = TByteTest::Any();
   return FoundAt(*this, QuindleSearchEngine::FindPattern(range, tests, false, QuindleSearchEngine::SelectedScanLevel()));
 }
 
@@ -247,50 +226,6 @@ bool TCustomQuindle::SearchFloat(long double value, bool findNext) {
   const long double tolerance = o.UseTolerance ? o.Tolerance : 0.0L;
   return FoundAt(*this, QuindleSearchEngine::FindFloat(range, o.FloatType, value, tolerance,
                                                        QuindleSearchEngine::SelectedScanLevel()));
-}
-
-// ---- hits without moving the caret ---------------------------------------------------------
-
-int32_t TCustomQuindle::FindTextIn(const AnsiString& pattern, int32_t first, int32_t last, int32_t& length) const {
-  const TScanRange range = RangeFrom(*this, first, last);
-  std::vector<TByteTest> tests;
-  // The tests are built for the whole data, so that the length is known for every part of it.
-  if (!TextTests(pattern, TextSearchOptions, GetDataSize(), tests)) {
-    length = 0;
-    return -1;
-  }
-  length = static_cast<int32_t>(tests.size());
-  if (static_cast<int64_t>(tests.size()) > RoomIn(range)) return -1;
-  return Found(QuindleSearchEngine::FindPattern(range, tests, TextSearchOptions.WholeWord,
-                                                QuindleSearchEngine::SelectedScanLevel()));
-}
-
-int32_t TCustomQuindle::FindHexIn(const AnsiString& pattern, int32_t first, int32_t last, int32_t& length) const {
-  const TScanRange range = RangeFrom(*this, first, last);
-  std::vector<TByteTest> tests;
-  if (!HexTests(pattern, HexSearchOptions, GetDataSize(), tests)) {
-    length = 0;
-    return -1;
-  }
-  length = static_cast<int32_t>(tests.size());
-  if (static_cast<int64_t>(tests.size()) > RoomIn(range)) return -1;
-  return Found(QuindleSearchEngine::FindPattern(range, tests, false, QuindleSearchEngine::SelectedScanLevel()));
-}
-
-int32_t TCustomQuindle::FindIntIn(int64_t value, int32_t first, int32_t last, int32_t& length) const {
-  const TScanRange range = RangeFrom(*this, first, last);
-  length = IntTypeSize(IntSearchOptions.IntType);
-  AnsiString bytes;
-  if (!IntegerBytes(value, IntSearchOptions.IntType, bytes)) return -1;
-  return Found(QuindleSearchEngine::FindPattern(range, ExactTests(bytes), false, QuindleSearchEngine::SelectedScanLevel()));
-}
-
-int32_t TCustomQuindle::FindFloatIn(long double value, int32_t first, int32_t last, int32_t& length) const {
-  const TFloatSearchOptions o = FloatSearchOptions;
-  const TScanRange range = RangeFrom(*this, first, last);
-  length = FloatTypeSize(o.FloatType);
-  const long double tolerance = o.UseTolerance ? o.Tolerance : 0.0L;
-  return Found(QuindleSearchEngine::FindFloat(range, o.FloatType, value, tolerance, QuindleSearchEngine::SelectedScanLevel()));
 }
 
 }  // namespace quindle
