@@ -175,6 +175,26 @@ struct TFloatSearchOptions {
   bool InSelection = false;
 };
 
+/// Where a search found its pattern: the first byte and the number of bytes; Offset -1 when none.
+struct TSearchHit {
+  int32_t Offset = -1;
+  int32_t Length = 0;
+  bool Found() const { return Offset >= 0; }
+  friend bool operator==(const TSearchHit&, const TSearchHit&) = default;
+};
+
+/// Which hit a ranged search gives: the lowest one from its start on, or the highest one up to it.
+enum TSearchDirection : uint8_t { sdForward = 0, sdBackward = 1 };
+
+/// The bytes a ranged search may cover (First..Last, both included, cut to the data) and the offset
+/// its hits start at or after (forward) or at or before (backward).
+struct TSearchRange {
+  int32_t First = 0;
+  int32_t Last = INT32_MAX;
+  int32_t From = 0;
+  TSearchDirection Direction = sdForward;
+};
+
 // ---- the control ---------------------------------------------------------------------------
 
 class TCustomQuindle : public TCustomControl {
@@ -408,6 +428,15 @@ class TCustomQuindle : public TCustomControl {
   bool SearchHex(const AnsiString& pattern, bool findNext);
   bool SearchInt(int64_t value, bool findNext);
   bool SearchFloat(long double value, bool findNext);
+  /// A text search under TextSearchOptions (InSelection aside: the range says where) over the
+  /// given range and in its direction; moves neither the caret nor the selection.
+  TSearchHit FindText(const AnsiString& pattern, const TSearchRange& where) const;
+  /// The same for hex digits under HexSearchOptions.
+  TSearchHit FindHex(const AnsiString& pattern, const TSearchRange& where) const;
+  /// The same for an integer under IntSearchOptions.
+  TSearchHit FindInt(int64_t value, const TSearchRange& where) const;
+  /// The same for a floating-point value under FloatSearchOptions.
+  TSearchHit FindFloat(long double value, const TSearchRange& where) const;
   TTextSearchOptions TextSearchOptions;
   THexSearchOptions HexSearchOptions;
   TIntSearchOptions IntSearchOptions;

@@ -1,5 +1,5 @@
 // Search: the option defaults, the four searches (text, hex bytes, integers, floating-point
-// numbers) and the hex-text helpers of the unit. The searches turn their pattern into byte tests
+// numbers), each also over a given range in either direction, and the hex-text helpers of the unit. The searches turn their pattern into byte tests
 // and leave the scanning to QuindleSearchEngine.
 #include "Quindle/Quindle.h"
 #include "Quindle/QuindleSearchEngine.h"
@@ -156,6 +156,83 @@ std::vector<TByteTest> ExactTests(const AnsiString& bytes) {
   return tests;
 }
 
+// The byte tests of a text search under its options; false when the pattern cannot fit in room
+// bytes, which spares building it.
+bool TextTests(const AnsiString& pattern, const TTextSearchOptions& o, int64_t room, std::vector<TByteTest>& tests) {
+  const int64_t wildcardLen = EffectiveWildcardLen(o.WildcardLen);
+  AnsiString p = pattern;
+  if (!o.MatchCase)
+    std::transform(p.begin(), p.end(), p.begin(), [](char c) { return static_cast<char>(UpCaseAscii(static_cast<uint8_t>(c))); });
+  // Its UTF-16 form has two bytes per character, less one per wildcard, so (NUL characters right
+  // behind a wildcard aside) at least half as many bytes as the expanded 8-bit form.
+  const int64_t expanded = ExpandedLength(p, o.UseWildcard, o.Wildcard, wildcardLen);
+  if (expanded > (o.Unicode ? 2 * room + 2 : room)) return false;
+  p = ExpandWildcards(p, o.UseWildcard, o.Wildcard, wildcardLen);
+  if (o.Unicode) p = UnicodePattern(p, o.UseWildcard, o.Wildcard);
+
+  tests.clear();
+  tests.reserve(p.size());
+  for (char c : p) {
+    const uint8_t b = static_cast<uint8_t>(c);
+    if (o.UseWildcard && c == o.Wildcard)
+      tests.push_back(TByteTest::Any());
+    else
+      tests.push_back(o.MatchCase ? TByteTest::Exact(b) : TByteTest::UpCased(b));
+  }
+  return true;
+}
+
+bool HexTests(const AnsiString& pattern, const THexSearchOptions& o, int64_t room, std::vector<TByteTest>& tests) {
+  const int64_t wildcardLen = EffectiveWildcardLen(o.WildcardLen);
+  const AnsiString bytes = HexTextToBytes(pattern);
+  if (ExpandedLength(bytes, o.UseWildcard, o.Wildcard, wildcardLen) > room) return false;
+  const AnsiString p = ExpandWildcards(bytes, o.UseWildcard, o.Wildcard, wildcardLen);
+  tests = ExactTests(p);
+  if (o.UseWildcard)
+    for (size_t j = 0; j < p.size(); ++j)
+      if (p[j] == o.Wildcard) tests[j] = TByteTest::Any();
+  return true;
+}
+
+// The bytes a ranged search may cover: its First..Last, inside the data.
+TScanRange BoundsOf(const TCustomQuindle& control, const TSearchRange& where) {
+  TScanRange range;
+  range.Data = static_cast<const uint8_t*>(control.GetDataAddr());
+  range.DataSize = control.GetDataSize();
+  range.First = std::max<int64_t>(where.First, 0);
+  range.Last = std::min<int64_t>(where.Last, range.DataSize - 1);
+  return range;
+}
+
+QuindleSearchEngine::TScanDirection DirectionOf(const TSearchRange& where) {
+  return where.Direction == sdBackward ? QuindleSearchEngine::TScanDirection::Backward
+                                       : QuindleSearchEngine::TScanDirection::Forward;
+}
+
+// The bounds cut so that a hit of the length starts at From or after it (forward), or at From or
+// before it (backward).
+TScanRange StartsFrom(TScanRange range, const TSearchRange& where, int64_t length) {
+  if (where.Direction == sdBackward)
+    range.Last = std::min<int64_t>(range.Last, static_cast<int64_t>(where.From) + std::max<int64_t>(length, 1) - 1);
+  else
+    range.First = std::max<int64_t>(range.First, where.From);
+  return range;
+}
+
+TSearchHit HitAt(int64_t position, int64_t length) {
+  if (position < 0) return {};
+  return {static_cast<int32_t>(position), static_cast<int32_t>(length)};
+}
+
+TSearchHit FindTests(const TScanRange& bounds, const TSearchRange& where, const std::vector<TByteTest>& tests,
+                     bool wholeWord) {
+  const int64_t length = static_cast<int64_t>(tests.size());
+  const TScanRange range = StartsFrom(bounds, where, length);
+  return HitAt(QuindleSearchEngine::FindPattern(range, tests, wholeWord, QuindleSearchEngine::SelectedScanLevel(),
+                                                DirectionOf(where)),
+               length);
+}
+
 }  // namespace
 
 void TCustomQuindle::InitSearchOptions() {
@@ -166,56 +243,25 @@ void TCustomQuindle::InitSearchOptions() {
 }
 
 bool TCustomQuindle::SearchText(const AnsiString& pattern, bool findNext) {
-  const TTextSearchOptions o = TextSearchOptions;
-  const TScanRange range = RangeOf(*this, o.InSelection, findNext);
-  const int64_t wildcardLen = EffectiveWildcardLen(o.WildcardLen);
-
-  AnsiString p = pattern;
-  if (!o.MatchCase)
-    std::transform(p.begin(), p.end(), p.begin(), [](char c) { return static_cast<char>(UpCaseAscii(static_cast<uint8_t>(c))); });
-  // A pattern that cannot fit is not built. Its UTF-16 form has two bytes per character, less
-  // one per wildcard, so (NUL characters right behind a wildcard aside) at least half as many
-  // bytes as the expanded 8-bit form.
-  const int64_t expanded = ExpandedLength(p, o.UseWildcard, o.Wildcard, wildcardLen);
-  if (expanded > (o.Unicode ? 2 * RoomIn(range) + 2 : RoomIn(range))) return false;
-  p = ExpandWildcards(p, o.UseWildcard, o.Wildcard, wildcardLen);
-  if (o.Unicode) p = UnicodePattern(p, o.UseWildcard, o.Wildcard);
-
+  const TScanRange range = RangeOf(*this, TextSearchOptions.InSelection, findNext);
   std::vector<TByteTest> tests;
-  tests.reserve(p.size());
-  for (char c : p) {
-    const uint8_t b = static_cast<uint8_t>(c);
-    if (o.UseWildcard && c == o.Wildcard)
-      tests.push_back(TByteTest::Any());
-    else
-      tests.push_back(o.MatchCase ? TByteTest::Exact(b) : TByteTest::UpCased(b));
-  }
-  return FoundAt(*this, QuindleSearchEngine::FindPattern(range, tests, o.WholeWord,
+  if (!TextTests(pattern, TextSearchOptions, RoomIn(range), tests)) return false;
+  return FoundAt(*this, QuindleSearchEngine::FindPattern(range, tests, TextSearchOptions.WholeWord,
                                                          QuindleSearchEngine::SelectedScanLevel()));
 }
 
 bool TCustomQuindle::SearchHex(const AnsiString& pattern, bool findNext) {
-  const THexSearchOptions o = HexSearchOptions;
-  const TScanRange range = RangeOf(*this, o.InSelection, findNext);
-  const int64_t wildcardLen = EffectiveWildcardLen(o.WildcardLen);
-
-  const AnsiString bytes = HexTextToBytes(pattern);
-  if (ExpandedLength(bytes, o.UseWildcard, o.Wildcard, wildcardLen) > RoomIn(range)) return false;
-  const AnsiString p = ExpandWildcards(bytes, o.UseWildcard, o.Wildcard, wildcardLen);
-
-  std::vector<TByteTest> tests = ExactTests(p);
-  if (o.UseWildcard)
-    for (size_t j = 0; j < p.size(); ++j)
-      if (p[j] == o.Wildcard) tests[j] = TByteTest::Any();
+  const TScanRange range = RangeOf(*this, HexSearchOptions.InSelection, findNext);
+  std::vector<TByteTest> tests;
+  if (!HexTests(pattern, HexSearchOptions, RoomIn(range), tests)) return false;
   return FoundAt(*this, QuindleSearchEngine::FindPattern(range, tests, false, QuindleSearchEngine::SelectedScanLevel()));
 }
 
 bool TCustomQuindle::SearchInt(int64_t value, bool findNext) {
-  const TIntSearchOptions o = IntSearchOptions;
-  const TScanRange range = RangeOf(*this, o.InSelection, findNext);
+  const TScanRange range = RangeOf(*this, IntSearchOptions.InSelection, findNext);
   // Every value of a type has one byte pattern, so the search is a search for those bytes.
   AnsiString bytes;
-  if (!IntegerBytes(value, o.IntType, bytes)) return false;
+  if (!IntegerBytes(value, IntSearchOptions.IntType, bytes)) return false;
   return FoundAt(*this, QuindleSearchEngine::FindPattern(range, ExactTests(bytes), false,
                                                          QuindleSearchEngine::SelectedScanLevel()));
 }
@@ -226,6 +272,37 @@ bool TCustomQuindle::SearchFloat(long double value, bool findNext) {
   const long double tolerance = o.UseTolerance ? o.Tolerance : 0.0L;
   return FoundAt(*this, QuindleSearchEngine::FindFloat(range, o.FloatType, value, tolerance,
                                                        QuindleSearchEngine::SelectedScanLevel()));
+}
+
+// ---- searches over a given range, either way, that move nothing
+
+TSearchHit TCustomQuindle::FindText(const AnsiString& pattern, const TSearchRange& where) const {
+  std::vector<TByteTest> tests;
+  const TScanRange bounds = BoundsOf(*this, where);
+  if (!TextTests(pattern, TextSearchOptions, RoomIn(bounds), tests)) return {};
+  return FindTests(bounds, where, tests, TextSearchOptions.WholeWord);
+}
+
+TSearchHit TCustomQuindle::FindHex(const AnsiString& pattern, const TSearchRange& where) const {
+  std::vector<TByteTest> tests;
+  const TScanRange bounds = BoundsOf(*this, where);
+  if (!HexTests(pattern, HexSearchOptions, RoomIn(bounds), tests)) return {};
+  return FindTests(bounds, where, tests, false);
+}
+
+TSearchHit TCustomQuindle::FindInt(int64_t value, const TSearchRange& where) const {
+  AnsiString bytes;
+  if (!IntegerBytes(value, IntSearchOptions.IntType, bytes)) return {};
+  return FindTests(BoundsOf(*this, where), where, ExactTests(bytes), false);
+}
+
+TSearchHit TCustomQuindle::FindFloat(long double value, const TSearchRange& where) const {
+  const TFloatSearchOptions o = FloatSearchOptions;
+  const int64_t length = FloatTypeSize(o.FloatType);
+  const TScanRange range = StartsFrom(BoundsOf(*this, where), where, length);
+  const int64_t at = QuindleSearchEngine::FindFloat(range, o.FloatType, value, o.UseTolerance ? o.Tolerance : 0.0L,
+                                                    QuindleSearchEngine::SelectedScanLevel(), DirectionOf(where));
+  return HitAt(at, length);
 }
 
 }  // namespace quindle

@@ -1,5 +1,5 @@
-// The search scanners. Every scan is a loop over candidate positions with an exact test of each;
-// the vector levels only skip, 16 or 32 positions at a time, the positions at which one or two
+// The search scanners. Every scan is a loop over candidate positions with an exact test of each,
+// from the left or from the right; the vector levels only skip, 16 or 32 positions at a time, the positions at which one or two
 // chosen "anchor" bytes cannot match, and run the same exact test on the rest.
 #include "Quindle/QuindleSearchEngine.h"
 
@@ -78,11 +78,37 @@ int64_t ScanPlain(const TCandidates& c, Verify& verify) {
   return -1;
 }
 
+template <class Verify>
+int64_t ScanPlainBackward(const TCandidates& c, Verify& verify) {
+  for (int64_t i = c.LastCandidate; i >= c.First; --i)
+    if (verify(i)) return i;
+  return -1;
+}
+
 // The scalar rest of a vector scan: both anchors first, then the exact test.
 template <class Verify>
 int64_t ScanTail(const TCandidates& c, int64_t from, const TAnchor& a, const TAnchor& b, Verify& verify) {
   for (int64_t i = from; i <= c.LastCandidate; ++i)
     if (a.Test.Matches(c.Data[i + a.Offset]) && b.Test.Matches(c.Data[i + b.Offset]) && verify(i)) return i;
+  return -1;
+}
+
+// The same rest of a backward scan, from `from` down to the first candidate.
+template <class Verify>
+int64_t ScanTailBackward(const TCandidates& c, int64_t from, const TAnchor& a, const TAnchor& b, Verify& verify) {
+  for (int64_t i = from; i >= c.First; --i)
+    if (a.Test.Matches(c.Data[i + a.Offset]) && b.Test.Matches(c.Data[i + b.Offset]) && verify(i)) return i;
+  return -1;
+}
+
+// The last verified position among the hit bits of the block at `at`, highest bit first.
+template <class Verify>
+int64_t VerifyHitsBackward(int64_t at, uint32_t hits, Verify& verify) {
+  while (hits != 0) {
+    const int bit = 31 - __builtin_clz(hits);
+    if (verify(at + bit)) return at + bit;
+    hits &= ~(uint32_t{1} << bit);
+  }
   return -1;
 }
 
@@ -116,6 +142,28 @@ __attribute__((target("sse2"))) int64_t ScanSse2(const TCandidates& c, const TAn
     }
   }
   return ScanTail(c, i, a, b, verify);
+}
+
+// The backward twin: blocks of 16 from the last candidate down, the highest hit of each first.
+template <class Verify>
+__attribute__((target("sse2"))) int64_t ScanSse2Backward(const TCandidates& c, const TAnchor& a, const TAnchor& b,
+                                                         Verify& verify) {
+  const __m128i aMask = _mm_set1_epi8(static_cast<char>(a.Test.AndMask));
+  const __m128i aLow = _mm_set1_epi8(static_cast<char>(a.Test.Low));
+  const __m128i aSpan = _mm_set1_epi8(static_cast<char>(a.Test.Span));
+  const __m128i bMask = _mm_set1_epi8(static_cast<char>(b.Test.AndMask));
+  const __m128i bLow = _mm_set1_epi8(static_cast<char>(b.Test.Low));
+  const __m128i bSpan = _mm_set1_epi8(static_cast<char>(b.Test.Span));
+  const uint8_t* pa = c.Data + a.Offset;
+  const uint8_t* pb = c.Data + b.Offset;
+  int64_t i = c.LastCandidate - 15;  // the start of the highest block
+  for (; i >= c.First; i -= 16) {
+    const __m128i ta = TestBytes128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + i)), aMask, aLow, aSpan);
+    const __m128i tb = TestBytes128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + i)), bMask, bLow, bSpan);
+    const int64_t found = VerifyHitsBackward(i, static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(ta, tb))), verify);
+    if (found >= 0) return found;
+  }
+  return ScanTailBackward(c, i + 15, a, b, verify);
 }
 
 // The broadcast form of one anchor's test.
@@ -176,20 +224,44 @@ __attribute__((target("avx2"))) int64_t ScanAvx2(const TCandidates& c, const TAn
   return ScanTail(c, i, a, b, verify);
 }
 
+// The backward twin: two blocks per step from the last candidate down, the upper block first.
+template <class Verify>
+__attribute__((target("avx2"))) int64_t ScanAvx2Backward(const TCandidates& c, const TAnchor& a, const TAnchor& b,
+                                                         Verify& verify) {
+  const TAnchor256 va = Broadcast256(a.Test);
+  const TAnchor256 vb = Broadcast256(b.Test);
+  const uint8_t* pa = c.Data + a.Offset;
+  const uint8_t* pb = c.Data + b.Offset;
+  int64_t i = c.LastCandidate - 63;  // the start of the highest pair of blocks
+  for (; i >= c.First; i -= 64) {
+    const __m256i h0 = Hits256(pa + i, pb + i, va, vb);
+    const __m256i h1 = Hits256(pa + i + 32, pb + i + 32, va, vb);
+    const __m256i any = _mm256_or_si256(h0, h1);
+    if (_mm256_testz_si256(any, any)) continue;
+    const int64_t found1 = VerifyHitsBackward(i + 32, static_cast<uint32_t>(_mm256_movemask_epi8(h1)), verify);
+    if (found1 >= 0) return found1;
+    const int64_t found0 = VerifyHitsBackward(i, static_cast<uint32_t>(_mm256_movemask_epi8(h0)), verify);
+    if (found0 >= 0) return found0;
+  }
+  return ScanTailBackward(c, i + 63, a, b, verify);
+}
+
 #endif
 
 // Runs the scan of the asked level (never above what the processor has). Without an anchor that
 // rules anything out the vector levels would only add work, so the plain loop runs.
 template <class Verify>
-int64_t Scan(const TCandidates& c, const TAnchor& a, const TAnchor& b, Verify& verify, TScanLevel level) {
+int64_t Scan(const TCandidates& c, const TAnchor& a, const TAnchor& b, Verify& verify, TScanLevel level,
+             TScanDirection direction) {
   if (c.LastCandidate < c.First) return -1;
   level = std::min(level, BestScanLevel());
   if (a.Test.IsAny() && b.Test.IsAny()) level = TScanLevel::Plain;
+  const bool backward = direction == TScanDirection::Backward;
 #ifdef QUINDLE_HAVE_X86_VECTORS
-  if (level == TScanLevel::AVX2) return ScanAvx2(c, a, b, verify);
-  if (level == TScanLevel::SSE2) return ScanSse2(c, a, b, verify);
+  if (level == TScanLevel::AVX2) return backward ? ScanAvx2Backward(c, a, b, verify) : ScanAvx2(c, a, b, verify);
+  if (level == TScanLevel::SSE2) return backward ? ScanSse2Backward(c, a, b, verify) : ScanSse2(c, a, b, verify);
 #endif
-  return ScanPlain(c, verify);
+  return backward ? ScanPlainBackward(c, verify) : ScanPlain(c, verify);
 }
 
 // Byte counts of the data, from all of it when short, else from 16 blocks spread over it; they
@@ -246,7 +318,7 @@ TCandidates CandidatesFor(const TScanRange& range, int64_t length) {
 }  // namespace
 
 int64_t FindPattern(const TScanRange& range, const std::vector<TByteTest>& pattern, bool wholeWord,
-                    TScanLevel level) {
+                    TScanLevel level, TScanDirection direction) {
   const int64_t length = static_cast<int64_t>(pattern.size());
   TCandidates c = CandidatesFor(range, length);
   // An empty pattern is found only at an offset that exists, where the caret can go.
@@ -273,7 +345,7 @@ int64_t FindPattern(const TScanRange& range, const std::vector<TByteTest>& patte
     SampleHistogram(data, c.First, c.LastCandidate + length - 1, hist);
     ChooseAnchors(pattern, hist, a, b);
   }
-  return Scan(c, a, b, verify, level);
+  return Scan(c, a, b, verify, level, direction);
 }
 
 long double ReadFloat(const uint8_t* p, TFloatType type) {
@@ -455,7 +527,7 @@ bool FloatAnchors(TFloatType type, long double value, long double tolerance, TAn
 }  // namespace
 
 int64_t FindFloat(const TScanRange& range, TFloatType type, long double value, long double tolerance,
-                  TScanLevel level) {
+                  TScanLevel level, TScanDirection direction) {
   const int64_t length = FloatTypeSize(type);
   const TCandidates c = CandidatesFor(range, length);
   if (c.LastCandidate < c.First || range.Data == nullptr) return -1;
@@ -463,7 +535,7 @@ int64_t FindFloat(const TScanRange& range, TFloatType type, long double value, l
   if (!FloatAnchors(type, value, tolerance, a, b)) return -1;
   const uint8_t* data = range.Data;
   auto verify = [=](int64_t i) { return FloatMatches(data + i, type, value, tolerance); };
-  return Scan(c, a, b, verify, level);
+  return Scan(c, a, b, verify, level, direction);
 }
 
 }  // namespace QuindleSearchEngine

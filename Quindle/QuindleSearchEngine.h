@@ -1,5 +1,6 @@
 // The scanners behind the control's searches: pure functions over a byte buffer that find the
-// first position, from the left, where a byte pattern or a floating-point value matches. Vector
+// first position, from the left or from the right, where a byte pattern or a floating-point value
+// matches. Vector
 // code (AVX2, SSE2) is chosen at run time; every level gives the same result as the plain loop.
 #pragma once
 
@@ -13,6 +14,8 @@ namespace quindle {
 namespace QuindleSearchEngine {
 
 enum class TScanLevel : uint8_t { Plain = 0, SSE2 = 1, AVX2 = 2 };
+// Forward finds the lowest matching position, Backward the highest.
+enum class TScanDirection : uint8_t { Forward = 0, Backward = 1 };
 
 // The best level the processor runs.
 TScanLevel BestScanLevel();
@@ -48,11 +51,12 @@ struct TScanRange {
   int64_t Last = -1;
 };
 
-// The first i in First..Last - L + 1 at which every pattern byte matches and, with wholeWord,
-// the bytes at i - 1 and i + L (where they exist in the buffer) are word delimiters; -1 when
-// there is none. An empty pattern matches at the first such i that is an offset of the range.
+// The first (Backward: the last) i in First..Last - L + 1 at which every pattern byte matches
+// and, with wholeWord, the bytes at i - 1 and i + L (where they exist in the buffer) are word
+// delimiters; -1 when there is none. An empty pattern matches at such an i that is an offset of
+// the range.
 int64_t FindPattern(const TScanRange& range, const std::vector<TByteTest>& pattern, bool wholeWord,
-                    TScanLevel level);
+                    TScanLevel level, TScanDirection direction = TScanDirection::Forward);
 
 // The value of a stored number of the given format, widened to 80-bit extended.
 long double ReadFloat(const uint8_t* p, TFloatType type);
@@ -63,9 +67,10 @@ bool WriteFloat(uint8_t* p, TFloatType type, long double value);
 // |value - stored| <= tolerance in 80-bit extended; a NaN on either side never matches.
 bool FloatMatches(const uint8_t* p, TFloatType type, long double value, long double tolerance);
 
-// The first i in First..Last - FloatTypeSize(type) + 1 at which FloatMatches; -1 when none.
+// The first (Backward: the last) i in First..Last - FloatTypeSize(type) + 1 at which
+// FloatMatches; -1 when none.
 int64_t FindFloat(const TScanRange& range, TFloatType type, long double value, long double tolerance,
-                  TScanLevel level);
+                  TScanLevel level, TScanDirection direction = TScanDirection::Forward);
 
 }  // namespace QuindleSearchEngine
 

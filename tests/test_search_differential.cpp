@@ -21,6 +21,7 @@ using namespace quindle;
 namespace {
 
 using QuindleSearchEngine::TByteTest;
+using QuindleSearchEngine::TScanDirection;
 using QuindleSearchEngine::TScanLevel;
 using QuindleSearchEngine::TScanRange;
 
@@ -551,17 +552,22 @@ TEST(SearchEngineTest, EveryLevelFindsWhatTheNaiveLoopFinds) {
     if (r.Chance(10)) range.First = -r.Int(1, 5);  // ranges are clamped to the buffer
     const bool wholeWord = r.Chance(30);
 
-    int64_t expected = -1;
+    // The first and the last match, both searched by the naive loop.
+    int64_t expected = -1, expectedLast = -1;
     const int64_t first = std::max<int64_t>(range.First, 0), lastCandidate = length == 0 ? range.Last : range.Last - length + 1;
-    for (int64_t i = first; i <= lastCandidate && expected < 0; ++i) {
+    for (int64_t i = first; i <= lastCandidate; ++i) {
       bool ok = true;
       for (int j = 0; j < length && ok; ++j) ok = pattern[j].Matches(data[i + j]);
       if (ok && wholeWord) ok = (i == 0 || IsWordDelimiter(data[i - 1])) && (i + length >= size || IsWordDelimiter(data[i + length]));
-      if (ok) expected = i;
+      if (ok && expected < 0) expected = i;
+      if (ok) expectedLast = i;
     }
-    for (TScanLevel level : Levels())
+    for (TScanLevel level : Levels()) {
       ASSERT_EQ(QuindleSearchEngine::FindPattern(range, pattern, wholeWord, level), expected)
           << "case " << n << " level " << QuindleSearchEngine::ScanLevelName(level);
+      ASSERT_EQ(QuindleSearchEngine::FindPattern(range, pattern, wholeWord, level, TScanDirection::Backward), expectedLast)
+          << "backward, case " << n << " level " << QuindleSearchEngine::ScanLevelName(level);
+    }
   }
 }
 
@@ -577,14 +583,19 @@ TEST(SearchEngineTest, EveryLevelFindsTheFloatsTheNaiveLoopFinds) {
     const TScanRange range{data.data(), size, r.Int(0, 20), size - 1 - r.Int(0, 20)};
     TRefState s;
     s.Data = data;
-    int64_t expected = -1;
-    for (int64_t i = range.First; i + FloatTypeSize(type) - 1 <= range.Last && expected < 0; ++i) {
+    int64_t expected = -1, expectedLast = -1;
+    for (int64_t i = range.First; i + FloatTypeSize(type) - 1 <= range.Last; ++i) {
       const long double v = RefReadFloat(data.data() + i, type);
-      if (!std::isnan(v) && !std::isnan(value) && std::fabs(value - v) <= tolerance) expected = i;
+      const bool ok = !std::isnan(v) && !std::isnan(value) && std::fabs(value - v) <= tolerance;
+      if (ok && expected < 0) expected = i;
+      if (ok) expectedLast = i;
     }
-    for (TScanLevel level : Levels())
+    for (TScanLevel level : Levels()) {
       ASSERT_EQ(QuindleSearchEngine::FindFloat(range, type, value, tolerance, level), expected)
           << "case " << n << " type " << int(type) << " level " << QuindleSearchEngine::ScanLevelName(level);
+      ASSERT_EQ(QuindleSearchEngine::FindFloat(range, type, value, tolerance, level, TScanDirection::Backward), expectedLast)
+          << "backward, case " << n << " type " << int(type) << " level " << QuindleSearchEngine::ScanLevelName(level);
+    }
   }
 }
 
