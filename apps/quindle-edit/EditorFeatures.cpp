@@ -7,6 +7,8 @@
 #include "InsertMode.h"
 #include "InspectorDock.h"
 #include "ReplaceDialog.h"
+#include "WindowLayout.h"
+#include "Zoom.h"
 
 #include <QMenuBar>
 
@@ -23,4 +25,9 @@ void InstallEditorFeatures(TEditorWindow& window) {
   InstallInspector(window);
   InstallFindAll(window);
   InstallReplace(window);
+  InstallZoom(window);
+  InstallWindowLayout(window);
+  // The editor shows what changed since the last save and where the bookmarks are.
+  window.Control().SetMarkChanges(true);
+  window.Control().SetShowBookmarks(true);
 }

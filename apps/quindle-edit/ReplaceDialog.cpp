@@ -152,12 +152,11 @@ void TReplaceDialog::FindNext() {
   if (!Request(request, with)) return;
   TCustomQuindle& c = FWindow.Control();
   const int32_t from = c.GetSelLength() > 0 ? c.GetSelStart() + 1 : c.GetOffset();
-  int32_t length = 0;
-  const int32_t hit = NextHit(c, request, from, length);
-  if (hit < 0) return Say(tr("No further \"%1\".").arg(request.Shown));
-  c.SetOffset(hit);
-  c.SetSelection(hit, hit + length - 1, true);
-  Say(tr("Found at %1.").arg(hit));
+  const TSearchHit hit = NextHit(c, request, from);
+  if (!hit.Found()) return Say(tr("No further \"%1\".").arg(request.Shown));
+  c.SetOffset(hit.Offset);
+  c.SetSelection(hit.Offset, hit.Offset + hit.Length - 1, true);
+  Say(tr("Found at %1.").arg(hit.Offset));
 }
 
 void TReplaceDialog::ReplaceOne() {
@@ -165,22 +164,22 @@ void TReplaceDialog::ReplaceOne() {
   AnsiString with;
   if (!Request(request, with)) return;
   TCustomQuindle& c = FWindow.Control();
-  int32_t length = 0;
   const int32_t start = c.GetSelStart();
   // The selection is replaced when it is a hit; otherwise Replace first finds one.
-  if (c.GetSelLength() == 0 || NextHit(c, request, start, length) != start || length != c.GetSelLength()) return FindNext();
+  const TSearchHit selected = NextHit(c, request, start);
+  if (c.GetSelLength() == 0 || selected.Offset != start || selected.Length != c.GetSelLength()) return FindNext();
   try {
-    ReplaceHits(c, {{start, length}}, with);
+    ReplaceHits(c, {selected}, with);
   } catch (const std::exception& e) {
     return Say(QString::fromLocal8Bit(e.what()));
   }
   c.CancelSelection(true);
   c.SetOffset(std::min(c.GetDataSize() - 1, start + static_cast<int32_t>(with.size())));
-  const int32_t next = NextHit(c, request, start + static_cast<int32_t>(with.size()), length);
-  if (next < 0) return Say(tr("Replaced; no further \"%1\".").arg(request.Shown));
-  c.SetOffset(next);
-  c.SetSelection(next, next + length - 1, true);
-  Say(tr("Replaced; next at %1.").arg(next));
+  const TSearchHit next = NextHit(c, request, start + static_cast<int32_t>(with.size()));
+  if (!next.Found()) return Say(tr("Replaced; no further \"%1\".").arg(request.Shown));
+  c.SetOffset(next.Offset);
+  c.SetSelection(next.Offset, next.Offset + next.Length - 1, true);
+  Say(tr("Replaced; next at %1.").arg(next.Offset));
 }
 
 void TReplaceDialog::ReplaceAll() {

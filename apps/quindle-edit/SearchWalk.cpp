@@ -33,23 +33,50 @@ void SearchedBytes(const TCustomQuindle& c, TSearchKind kind, int32_t& first, in
   last = c.GetSelStart() + c.GetSelLength() - 1;
 }
 
-int32_t HitIn(const TCustomQuindle& c, const TSearchRequest& r, int32_t first, int32_t last, int32_t& length) {
+TSearchHit HitIn(const TCustomQuindle& c, const TSearchRequest& r, const TSearchRange& where) {
   switch (r.Kind) {
-    case TSearchKind::Text: return c.FindTextIn(r.Pattern, first, last, length);
-    case TSearchKind::Hex: return c.FindHexIn(r.Pattern, first, last, length);
-    case TSearchKind::Integer: return c.FindIntIn(r.Integer, first, last, length);
-    case TSearchKind::Float: return c.FindFloatIn(r.Float, first, last, length);
+    case TSearchKind::Text: return c.FindText(r.Pattern, where);
+    case TSearchKind::Hex: return c.FindHex(r.Pattern, where);
+    case TSearchKind::Integer: return c.FindInt(r.Integer, where);
+    case TSearchKind::Float: return c.FindFloat(r.Float, where);
   }
-  length = 0;
-  return -1;
+  return {};
+}
+
+TSearchRange Forward(int64_t first, int64_t last, int64_t from) {
+  TSearchRange where;
+  where.First = static_cast<int32_t>(first);
+  where.Last = static_cast<int32_t>(last);
+  where.From = static_cast<int32_t>(from);
+  where.Direction = sdForward;
+  return where;
 }
 
 }  // namespace
 
-int32_t NextHit(const TCustomQuindle& control, const TSearchRequest& request, int32_t from, int32_t& length) {
+TSearchHit NextHit(const TCustomQuindle& control, const TSearchRequest& request, int32_t from) {
   int32_t first = 0, last = -1;
   SearchedBytes(control, request.Kind, first, last);
-  return HitIn(control, request, std::max(first, from), last, length);
+  if (last < first) return {};
+  return HitIn(control, request, Forward(first, last, std::max(first, from)));
+}
+
+int64_t HitLengthBound(const TCustomQuindle& c, const TSearchRequest& r) {
+  switch (r.Kind) {
+    case TSearchKind::Text: {
+      const TTextSearchOptions& o = c.TextSearchOptions;
+      const int64_t each = o.UseWildcard ? std::max<int64_t>(1, o.WildcardLen) : 1;
+      return static_cast<int64_t>(r.Pattern.size()) * each * (o.Unicode ? 2 : 1);
+    }
+    case TSearchKind::Hex: {
+      const THexSearchOptions& o = c.HexSearchOptions;
+      const int64_t each = o.UseWildcard ? std::max<int64_t>(1, o.WildcardLen) : 1;
+      return static_cast<int64_t>((r.Pattern.size() + 1) / 2) * each;
+    }
+    case TSearchKind::Integer: return IntTypeSize(c.IntSearchOptions.IntType);
+    case TSearchKind::Float: return FloatTypeSize(c.FloatSearchOptions.FloatType);
+  }
+  return 1;
 }
 
 TWalkResult WalkHits(const TCustomQuindle& control, const TSearchRequest& request, size_t cap, bool disjoint,
@@ -60,25 +87,25 @@ TWalkResult WalkHits(const TCustomQuindle& control, const TSearchRequest& reques
   if (last < first) return result;
   const double total = static_cast<double>(last) - first + 1;
   int64_t from = first;
+  // A slice takes the hits that start in it; the bytes searched reach as far past its end as a
+  // hit can, so that one lying across the seam is found in the slice it starts in.
+  const int64_t reachBeyond = std::max<int64_t>(0, HitLengthBound(control, request) - 1);
   while (from <= last) {
-    // A slice takes the hits that start in it; a hit may reach past the slice's end.
     const int64_t sliceLast = std::min<int64_t>(last, from + SliceBytes - 1);
-    // A one-byte range tells the length of a hit without scanning.
-    int32_t length = 0;
-    HitIn(control, request, static_cast<int32_t>(from), static_cast<int32_t>(from), length);
-    if (length <= 0) return result;  // no hit fits (or an empty pattern, which has no hits)
-    const int64_t reach = std::min<int64_t>(last, sliceLast + length - 1);
+    const int64_t reach = std::min<int64_t>(last, sliceLast + reachBeyond);
     int64_t at = from;
     int64_t next = sliceLast + 1;
     while (at <= sliceLast) {
-      const int32_t hit = HitIn(control, request, static_cast<int32_t>(at), static_cast<int32_t>(reach), length);
-      if (hit < 0) break;
+      const TSearchHit hit = HitIn(control, request, Forward(from, reach, at));
+      if (!hit.Found() || hit.Offset > sliceLast) break;
+      // An empty pattern has no hits worth listing.
+      if (hit.Length <= 0) return result;
       if (result.Hits.size() == cap) {
         result.Capped = true;
         return result;
       }
-      result.Hits.push_back({hit, length});
-      at = disjoint ? static_cast<int64_t>(hit) + length : static_cast<int64_t>(hit) + 1;
+      result.Hits.push_back(hit);
+      at = disjoint ? static_cast<int64_t>(hit.Offset) + hit.Length : static_cast<int64_t>(hit.Offset) + 1;
       next = std::max(next, at);
     }
     from = next;

@@ -11,10 +11,7 @@
 #include <functional>
 #include <vector>
 
-struct TSearchHit {
-  int32_t Offset = 0;
-  int32_t Length = 0;
-};
+using quindle::TSearchHit;
 
 // Called between slices with the share done (0 to 1); answering false stops the walk.
 using TWalkProgress = std::function<bool(double done)>;
@@ -30,8 +27,11 @@ struct TWalkResult {
 TWalkResult WalkHits(const quindle::TCustomQuindle& control, const TSearchRequest& request, size_t cap, bool disjoint,
                      const TWalkProgress& progress);
 
-// The hit of the request at or after from that lies within the searched bytes; -1 for none.
-int32_t NextHit(const quindle::TCustomQuindle& control, const TSearchRequest& request, int32_t from, int32_t& length);
+// The first hit of the request at or after from within the searched bytes.
+TSearchHit NextHit(const quindle::TCustomQuindle& control, const TSearchRequest& request, int32_t from);
+
+// At least the number of bytes a hit of the request covers.
+int64_t HitLengthBound(const quindle::TCustomQuindle& control, const TSearchRequest& request);
 
 // The bytes around a hit as hex ("41 42 [43 44] 45"), at most context bytes on either side.
 QString HitContext(const quindle::TCustomQuindle& control, const TSearchHit& hit, int32_t context = 4);
