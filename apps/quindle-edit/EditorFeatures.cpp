@@ -6,8 +6,10 @@
 #include "FindAllPanel.h"
 #include "InsertMode.h"
 #include "InspectorDock.h"
+#include "RecentFiles.h"
 #include "ReplaceDialog.h"
 #include "WindowLayout.h"
+#include "WindowSettings.h"
 #include "Zoom.h"
 
 #include <QMenuBar>
@@ -27,6 +29,8 @@ void InstallEditorFeatures(TEditorWindow& window) {
   InstallReplace(window);
   InstallZoom(window);
   InstallWindowLayout(window);
+  InstallRecentFiles(window);
+  InstallWindowSettings(window);
   // The editor shows what changed since the last save and where the bookmarks are.
   window.Control().SetMarkChanges(true);
   window.Control().SetShowBookmarks(true);

@@ -11,6 +11,9 @@ class TEditorWindow;
 // Adds every feature to the window: menu entries, docks, status bar fields and event hooks.
 void InstallEditorFeatures(TEditorWindow& window);
 
+// The window now shows the file (after a load or a save): the recent files learn of it.
+void NoteFileTaken(TEditorWindow& window, const QString& fileName);
+
 // The window's menu bar menu whose title reads title without its '&' marks; made at the end of
 // the bar when there is none.
 QMenu* MenuTitled(QMainWindow& window, const QString& title);

@@ -224,6 +224,7 @@ bool TEditorWindow::OpenFile(const QString& fileName, QString* error) {
 void TEditorWindow::TakeFileName(const QString& fileName) {
   Control().ClearModified();
   FFileName = fileName;
+  NoteFileTaken(*this, fileName);
   UpdateStatus();
   UpdateTitle();
 }

@@ -27,6 +27,8 @@ class TEditorWindow : public QMainWindow {
   void FocusEditor();
   // Shows a message box once the current input has been handled.
   void ShowErrorLater(const QString& message);
+  // Asks whether unsaved changes may go (saving them if the user says so); true to go on.
+  bool MayDiscard();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -35,7 +37,6 @@ class TEditorWindow : public QMainWindow {
   void BuildMenus();
   // The command as a menu action that shows a failure in a message box.
   std::function<void()> Guarded(std::function<void()> command);
-  bool MayDiscard();
   void Open();
   bool Save();
   bool SaveAs();

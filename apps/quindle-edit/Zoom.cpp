@@ -3,6 +3,7 @@
 
 #include "EditorFeatures.h"
 #include "EditorWindow.h"
+#include "WindowLayout.h"
 
 #include <QMenu>
 #include <QStatusBar>
@@ -27,6 +28,7 @@ bool ZoomTo(TEditorWindow& window, int pixelHeight) {
     window.statusBar()->showMessage(QString::fromLocal8Bit(e.what()), 5000);
     return false;
   }
+  FitScrollBars(window);
   // The view moves no further than it must to show the caret again.
   if (!c.IsEmpty()) c.MoveCaret(0, true);
   window.statusBar()->showMessage(QObject::tr("Zoom: %1 pixels").arg(height), 2000);

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTimer>
 #include <QTemporaryDir>
 
@@ -31,6 +32,8 @@ class EditorWindowTest : public ::testing::Test {
     backend = std::make_unique<quindle::host::TQtBackend>();
     quindle::host::SetBackend(backend.get());
     quindle::host::SetSystemCodePage(quindle::host::CP_WINDOWS_1252);
+    // Settings of its own for each test: no recent files or geometry from elsewhere.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, scratch.filePath("config"));
     // A message box would wait for an answer; each one is read and closed instead.
     closer = std::make_unique<QTimer>();
     QObject::connect(closer.get(), &QTimer::timeout, [this] {
