@@ -402,6 +402,8 @@ class TCustomQuindle : public TCustomControl {
   void SetShowBookmarks(bool show);
   /// The lowest bookmark number set on a byte of the row, or -1.
   int32_t BookmarkOnRow(int32_t row) const;
+  /// The offset of the byte a bookmark is on, or -1 when it is not set.
+  int32_t BookmarkOffset(int32_t index) const;
 
   // ---- insert mode (QuindleInsert.cpp)
   /// True while typing inserts new bytes instead of overwriting them; off by default.

@@ -59,6 +59,11 @@ void TCustomQuindle::SetShowBookmarks(bool show) {
   DoPaint();
 }
 
+int32_t TCustomQuindle::BookmarkOffset(int32_t index) const {
+  if (index < 0 || index > 9 || !FBookmarks[index].Assigned) return -1;
+  return DLenToOffset(FBookmarks[index].DLen);
+}
+
 int32_t TCustomQuindle::BookmarkOnRow(int32_t row) const {
   for (int32_t i = 0; i <= 9; ++i) {
     const TQuindleBookmark& b = FBookmarks[i];

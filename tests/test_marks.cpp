@@ -106,6 +106,10 @@ TEST_F(MarksTest, BookmarkedRowsShowTheBookmarksNumberOverTheColon) {
   EXPECT_EQ(CellAt(8, 2).Char, ':');
   EXPECT_EQ(control->BookmarkOnRow(1), 3);
   EXPECT_EQ(control->BookmarkOnRow(0), -1);
+  EXPECT_EQ(control->BookmarkOffset(7), 20);
+  EXPECT_EQ(control->BookmarkOffset(3), 21);
+  EXPECT_EQ(control->BookmarkOffset(0), -1);
+  EXPECT_EQ(control->BookmarkOffset(10), -1);
 }
 
 // Off (the default) the screen is the same as that of a control that never heard of them.

@@ -3,7 +3,11 @@
 #include "EditorFeatures.h"
 
 #include "EditorWindow.h"
+#include "BookmarksDock.h"
+#include "ContextMenu.h"
+#include "ExportFormats.h"
 #include "FindAllPanel.h"
+#include "HelpMenu.h"
 #include "InsertMode.h"
 #include "InspectorDock.h"
 #include "RecentFiles.h"
@@ -30,6 +34,11 @@ void InstallEditorFeatures(TEditorWindow& window) {
   InstallZoom(window);
   InstallWindowLayout(window);
   InstallRecentFiles(window);
+  InstallBookmarks(window);
+  InstallContextMenu(window);
+  InstallExportFormats(window);
+  InstallHelpMenu(window);
+  // Last: the window's saved layout includes every dock.
   InstallWindowSettings(window);
   // The editor shows what changed since the last save and where the bookmarks are.
   window.Control().SetMarkChanges(true);
