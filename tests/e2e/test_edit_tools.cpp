@@ -4,6 +4,7 @@
 #include "BookmarksDock.h"
 #include "ContextMenu.h"
 #include "ExportFormats.h"
+#include "FindAllPanel.h"
 #include "HelpMenu.h"
 #include "host/Clipbrd.h"
 
@@ -108,6 +109,54 @@ TEST_F(ToolsTest, KeyboardShortcutsListTheControlsKeysAndEveryEditorShortcut) {
     EXPECT_TRUE(does.contains(QString(action->text()).remove('&').section('\t', 0, 0))) << action->text().toStdString();
   }
   EXPECT_TRUE(AboutText().startsWith("quindle-edit " QUINDLE_VERSION));
+}
+
+}  // namespace
+
+namespace {
+
+// The window with the inspector, a Find All list and a bookmark's mark, written to
+// editor-features.png in the working directory for a person to look at; the test checks
+// that each of them is on the picture.
+TEST_F(ToolsTest, TheWindowShowsTheInspectorAFindAllListAndABookmarkMarkTogether) {
+  std::string bytes;
+  for (int i = 0; i < 40; ++i) bytes += "Quindle row " + std::to_string(i) + " \x01\x02\xff\xfe ";
+  ASSERT_NO_FATAL_FAILURE(Open(bytes));
+  TCustomQuindle& c = window->Control();
+  c.SetOffset(0x42);
+  c.SetBookmark(2);
+  c.TextSearchOptions.WholeWord = false;
+  auto* panel = Feature<TFindAllPanel>("findResultsDock");
+  TSearchRequest request;
+  request.Kind = TSearchKind::Text;
+  request.Pattern = "row 1";
+  request.Shown = "row 1";
+  panel->FindAll(request);
+  emit Part<QTreeWidget>("findResults")->itemClicked(Part<QTreeWidget>("findResults")->topLevelItem(0), 0);
+  c.ModifyData(0x21, "!!", 2, true);
+  Wait();
+  const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_TRUE(shot.save("editor-features.png"));
+
+  EXPECT_TRUE(Part<QWidget>("inspectorDock")->isVisible());
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(Part<QTreeWidget>("findResults")->topLevelItemCount(), 11);  // rows 1 and 10 to 19
+  EXPECT_EQ(c.BookmarkOnRow(4), 2);
+  // The mark's cell is drawn white on blue, the address colours swapped: a blue cell inside the
+  // address column, where otherwise only blue text on white is drawn.
+  const QWidget* bytesView = window->Editor();
+  const QPoint origin = bytesView->mapTo(window.get(), QPoint(0, 0));
+  const int cell = c.Canvas()->TextHeight("H");
+  const int charWidth = c.Canvas()->TextWidth("H");
+  const int markX = origin.x() + 2 + c.GetAddrAreaLeft() + 8 * charWidth + charWidth / 2;
+  int blueRows = 0;
+  for (int row = 0; row < 8; ++row) {
+    const int y = origin.y() + 2 + (row - c.GetTopRow()) * cell + cell / 2;
+    int blue = 0;
+    for (int dx = -charWidth / 2; dx < charWidth / 2; ++dx) blue += (shot.pixel(markX + dx, y) & 0xFFFFFF) == 0x0000FF;
+    if (blue > charWidth / 3) ++blueRows;
+  }
+  EXPECT_EQ(blueRows, 1);
 }
 
 }  // namespace
