@@ -9,6 +9,7 @@
 #include "host/Windows.h"
 
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 namespace quindle {
@@ -58,7 +59,8 @@ int FloatTypeSize(TFloatType t);
 struct TCharAttr {
   TColor ForeColor = clBlack;
   TColor BackColor = clWhite;
-  friend bool operator==(const TCharAttr&, const TCharAttr&) = default;
+  friend bool operator==(const TCharAttr& a, const TCharAttr& b) { return std::tie(a.ForeColor, a.BackColor) == std::tie(b.ForeColor, b.BackColor); }
+  friend bool operator!=(const TCharAttr& a, const TCharAttr& b) { return !(a == b); }
 };
 TCharAttr GetCharAttr(TColor foreColor, TColor backColor);
 
@@ -97,9 +99,11 @@ class TQuindleColors : public TPersistent {
 
 // ---- bookmarks and history ---------------------------------------------------------------
 
+// Digit positions (DLen) are 64-bit: the last digit of the largest data, 2 * 2147483647, needs
+// more than 32 bits.
 struct TQuindleBookmark {
   bool Assigned = false;
-  int32_t DLen = 0;
+  int64_t DLen = 0;
   bool InHexArea = false;
 };
 
@@ -109,7 +113,7 @@ struct TQuindleAct {
   AnsiString Data;
   int32_t Offset = 0;
   int32_t Count = 0;
-  int32_t CaretDLen = 0;
+  int64_t CaretDLen = 0;
   TQuindleAct* Prev = nullptr;
   TQuindleAct* Next = nullptr;
 };
@@ -131,10 +135,18 @@ class TQuindleActsMgr : public TObject {
   TQuindleAct* Redo();
   bool CanUndo() const;
   bool CanRedo() const;
+  /// The state the kept changes have brought the data to: the serial of the newest change not
+  /// undone, or of the state the history started from.
+  uint64_t Position() const;
 
  private:
   friend class TCustomQuindle;
   friend struct TQuindleTestAccess;
+  // The serial of each undo slot's change, by slot index; every change gets a new one, and a
+  // rebuilt history starts from a new one too.
+  std::vector<uint64_t> FSerials;
+  uint64_t FNextSerial = 1;
+  uint64_t FBaseSerial = 0;  // the state before the oldest kept change
   TQuindleActs FUndoActs;
   TQuindleAct* FUndoHead = nullptr;
   TQuindleAct* FUndoTail = nullptr;
@@ -214,12 +226,12 @@ class TCustomQuindle : public TCustomControl {
   int32_t GetOffset(int32_t row, int32_t col) const;
   int32_t GetOffset() const;
   int32_t GetOffsetForProperty() const;
-  int32_t GetDLen(int32_t row, int32_t col, bool high) const;
-  int32_t GetDLen() const;
-  void PosToDLen(int32_t& dlen, int32_t row, int32_t col, bool high) const;
-  void DLenToPos(int32_t& row, int32_t& col, bool& high, int32_t dlen) const;
-  int32_t DLenToOffset(int32_t dlen) const;
-  int32_t OffsetToDLen(int32_t offset) const;
+  int64_t GetDLen(int32_t row, int32_t col, bool high) const;
+  int64_t GetDLen() const;
+  void PosToDLen(int64_t& dlen, int32_t row, int32_t col, bool high) const;
+  void DLenToPos(int32_t& row, int32_t& col, bool& high, int64_t dlen) const;
+  int32_t DLenToOffset(int64_t dlen) const;
+  int64_t OffsetToDLen(int32_t offset) const;
   int32_t GetAddrAreaLeft() const;
   int32_t GetHexAreaLeft() const;
   int32_t GetChrAreaLeft() const;
@@ -252,6 +264,8 @@ class TCustomQuindle : public TCustomControl {
   void LoadFromFile(const std::string& fileName);
   void LoadFromStream(TStream& stream);
   void LoadFromBuffer(const void* buffer, int32_t count);
+  /// The number of bytes the last load took from its source: 0 for an empty source, whose data is the one byte 0x00.
+  int32_t GetLoadedSize() const { return FLoadedSize; }
   void SaveToFile(const std::string& fileName);
   void SaveToStream(TStream& stream);
   int32_t SaveToBuffer(void* buffer, int32_t count);
@@ -273,6 +287,11 @@ class TCustomQuindle : public TCustomControl {
   bool CanRedo() const;
   bool Undo();
   bool Redo();
+  /// An id of the state the recorded changes, undos and redos have brought the data to: it comes
+  /// back when Undo or Redo returns to that state, and is new after every other change of the
+  /// history (a new record, a load, a new undo limit). A host keeps it at a save to tell whether
+  /// the data is back at the saved bytes.
+  uint64_t HistoryPosition() const;
   bool CreateUndoForModify(int32_t offset, int32_t oldCount, int32_t newCount);
   bool CreateRedoForModify(int32_t offset, int32_t oldCount, int32_t newCount);
   bool CreateUndoForInsert(int32_t offset, int32_t count);
@@ -285,10 +304,12 @@ class TCustomQuindle : public TCustomControl {
   void InternalModifyData(int32_t offset, int32_t count, const AnsiString& data);
 
   // ---- caret and bookmarks (QuindleCaret.cpp)
-  void MoveCaret(int32_t delta, bool force);
-  void MoveCaretTo(int32_t dlen, bool force);
-  int32_t GetOffsetByMove(int32_t delta) const;
-  int32_t GetOffsetByMoveTo(int32_t dlen) const;
+  void MoveCaret(int64_t delta, bool force);
+  void MoveCaretTo(int64_t dlen, bool force);
+  int32_t GetOffsetByMove(int64_t delta) const;
+  /// The caret's digit position after a move by delta digits, clamped to the data as the move clamps it.
+  int64_t GetDLenByMove(int64_t delta) const;
+  int32_t GetOffsetByMoveTo(int64_t dlen) const;
   void RestrictCaret();
   bool CheckCaretInWindow() const;
   void SetOffset(int32_t offset);
@@ -423,6 +444,11 @@ class TCustomQuindle : public TCustomControl {
   void CutToClipboard();
   void CopyToClipboard();
   void PasteFromClipboard();
+  /// The bytes PasteFromClipboard would insert: the private block, else the text; empty when none.
+  AnsiString GetClipboardBytes();
+  /// Writes the clipboard's bytes over those from the caret on as one undoable change, growing
+  /// the data where they reach past its end; the caret goes behind them. Needs hoEditing.
+  void PasteOverFromClipboard();
 
   // ---- search (QuindleSearch.cpp)
   void InitSearchOptions();
@@ -497,6 +523,7 @@ class TCustomQuindle : public TCustomControl {
   int32_t FSelEnd = 0;
   TQuindleBookmark FBookmarks[10];
   bool FModified = false;
+  int32_t FLoadedSize = 0;
   int32_t FCharWidth = 0;
   int32_t FCharHeight = 0;
   bool FFocused = false;
@@ -522,6 +549,12 @@ class TCustomQuindle : public TCustomControl {
   // The rest of a change that may have shortened the data: rows, caret, selection, scroll bar,
   // view, then OnChange (QuindleData.cpp).
   void FinishResizingChange();
+  // Brings a view that starts past the last row back to the last page of the data
+  // (QuindleCaret.cpp).
+  void RestrictTopRow();
+  // The range maximum and page that a scroll bar of the kind shows for the data and the window;
+  // a window without that bar scrolls within the same range (QuindleScroll.cpp).
+  void BarRange(TScrollKind kind, int32_t& maximum, int32_t& page) const;
   // One typed byte put under the caret as one undoable change (QuindleTyping.cpp).
   void TypeByte(uint8_t value);
   // One typed byte inserted at the caret as one undoable change (QuindleInsert.cpp); a second
@@ -529,8 +562,10 @@ class TCustomQuindle : public TCustomControl {
   void InsertTypedByte(uint8_t value, int32_t advance);
   bool CompletesInsertedByte() const;
   void CompleteInsertedByte(uint8_t value);
-  // The caret position the newest redo record restores, set to where the caret is now.
-  void SetNewestRedoCaret();
+  // InsertData and DeleteData with the caret position the redo record restores (QuindleData.cpp);
+  // below 0, where the caret stands.
+  void InsertBytes(int32_t offset, const void* source, int32_t count, bool record, int32_t redoCaret);
+  void DeleteBytes(int32_t offset, int32_t count, bool record, int32_t redoCaret);
   bool FInsertMode = false;
   // Which bytes changed, one flag per byte, kept only while FMarkChanges is on (QuindleMarks.cpp).
   void MarkModified(int32_t offset, int32_t count);
@@ -544,6 +579,18 @@ class TCustomQuindle : public TCustomControl {
   // The offset of a byte whose first digit was just inserted and whose second may follow; -1 when
   // there is none. Any other change ends it.
   int32_t FPendingInsert = -1;
+  // The undo and the redo record of one change, copied before the change and filed once it is
+  // done, so that a copy that finds no memory leaves the data and the history alone
+  // (QuindleHistory.cpp). Both restore the caret where it stands when they are made.
+  struct TChangeRecords {
+    TQuindleAct Undo;
+    TQuindleAct Redo;
+  };
+  TChangeRecords RecordsForModify(int32_t offset, int32_t oldCount, const uint8_t* newBytes, int32_t newCount) const;
+  TChangeRecords RecordsForInsert(int32_t offset, const uint8_t* bytes, int32_t count) const;
+  TChangeRecords RecordsForDelete(int32_t offset, int32_t count) const;
+  // Takes both records into the history; allocates nothing and cannot fail.
+  void FileRecords(TChangeRecords& records) noexcept;
   // Applies a record that Undo or Redo has just stepped over (QuindleHistory.cpp).
   void ApplyAct(const TQuindleAct& act, bool undoing);
 };

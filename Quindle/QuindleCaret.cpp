@@ -2,6 +2,7 @@
 // caret, the Offset and TopRow properties, and the ten bookmarks.
 #include "Quindle/Quindle.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace quindle {
@@ -9,22 +10,24 @@ namespace quindle {
 namespace {
 
 // A caret target clamped to the digits of the data: below 1 gives 1, otherwise past the last
-// digit gives the last digit. Worked out in 64 bits so that no delta overflows.
-int32_t ClampTarget(int64_t target, int32_t dataSize) {
+// digit gives the last digit. A sum that would pass the 64-bit range saturates first.
+int64_t ClampTarget(int64_t current, int64_t delta, int32_t dataSize) {
   const int64_t lastDigit = 2 * static_cast<int64_t>(dataSize);
+  int64_t target = 0;
+  if (__builtin_add_overflow(current, delta, &target)) target = delta > 0 ? lastDigit : 1;
   if (target < 1) return 1;
-  if (target > lastDigit) return static_cast<int32_t>(lastDigit);
-  return static_cast<int32_t>(target);
+  if (target > lastDigit) return lastDigit;
+  return target;
 }
 
 constexpr uint16_t DigitZero = 48;
 
 }  // namespace
 
-void TCustomQuindle::MoveCaret(int32_t delta, bool force) {
+void TCustomQuindle::MoveCaret(int64_t delta, bool force) {
   const int32_t oldTop = FTopRow;
-  const int32_t current = GetDLen();
-  const int32_t target = ClampTarget(static_cast<int64_t>(current) + delta, GetDataSize());
+  const int64_t current = GetDLen();
+  const int64_t target = ClampTarget(current, delta, GetDataSize());
   if (target == current && !force) return;
 
   int32_t row = 0;
@@ -38,12 +41,14 @@ void TCustomQuindle::MoveCaret(int32_t delta, bool force) {
   FCaretCol = col;
   FCaretHigh = high;
 
-  // The view moves no further than it must to show the caret row.
+  // The view moves no further than it must to show the caret row; a window without a whole row
+  // shows it as the one partly visible row, never starting past it.
+  const int32_t rows = std::max(FVisibleRows, 1);
   const int32_t distance = row - oldTop;
   if (distance < 0)
     FTopRow = row;
-  else if (distance >= FVisibleRows)
-    FTopRow = row - FVisibleRows + 1;
+  else if (distance >= rows)
+    FTopRow = row - rows + 1;
 
   DrawCurItem(true);
   DrawCurItemHighlight(true);
@@ -52,26 +57,25 @@ void TCustomQuindle::MoveCaret(int32_t delta, bool force) {
   DoOnCaretMove();
 }
 
-void TCustomQuindle::MoveCaretTo(int32_t dlen, bool force) {
-  if (dlen < 1) dlen = 1;
-  const int64_t lastDigit = 2 * static_cast<int64_t>(GetDataSize());
-  if (dlen > lastDigit) dlen = static_cast<int32_t>(lastDigit);
-  MoveCaret(dlen - GetDLen(), force);
+void TCustomQuindle::MoveCaretTo(int64_t dlen, bool force) {
+  MoveCaret(ClampTarget(dlen, 0, GetDataSize()) - GetDLen(), force);
 }
 
-int32_t TCustomQuindle::GetOffsetByMove(int32_t delta) const {
+int32_t TCustomQuindle::GetOffsetByMove(int64_t delta) const {
   int32_t row = 0;
   int32_t col = 0;
   bool high = false;
-  DLenToPos(row, col, high, ClampTarget(static_cast<int64_t>(GetDLen()) + delta, GetDataSize()));
+  DLenToPos(row, col, high, ClampTarget(GetDLen(), delta, GetDataSize()));
   return GetOffset(row, col);
 }
 
-int32_t TCustomQuindle::GetOffsetByMoveTo(int32_t dlen) const {
+int64_t TCustomQuindle::GetDLenByMove(int64_t delta) const { return ClampTarget(GetDLen(), delta, GetDataSize()); }
+
+int32_t TCustomQuindle::GetOffsetByMoveTo(int64_t dlen) const {
   int32_t row = 0;
   int32_t col = 0;
   bool high = false;
-  DLenToPos(row, col, high, ClampTarget(dlen, GetDataSize()));
+  DLenToPos(row, col, high, ClampTarget(dlen, 0, GetDataSize()));
   return GetOffset(row, col);
 }
 
@@ -80,6 +84,12 @@ void TCustomQuindle::RestrictCaret() {
   if (GetOffset() <= last) return;
   bool high = false;  // the caret keeps its own digit side
   DLenToPos(FCaretRow, FCaretCol, high, OffsetToDLen(last));
+}
+
+// Only a view that starts past the data moves: a top row that is still a row of the data stays.
+void TCustomQuindle::RestrictTopRow() {
+  if (FTopRow < FRowCount) return;
+  FTopRow = std::max(FRowCount - std::max(FVisibleRows, 1), 0);
 }
 
 bool TCustomQuindle::CheckCaretInWindow() const {

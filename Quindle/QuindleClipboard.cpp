@@ -1,9 +1,11 @@
 // Clipboard exchange: the selected bytes go out as 8-bit text and, byte for byte, in the
-// control's private format; pasting prefers the private block and inserts at the caret.
+// control's private format; pasting prefers the private block and inserts at the caret, or,
+// pasting over, writes over the bytes there.
 #include "Quindle/Quindle.h"
 
 #include "host/Clipbrd.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace quindle {
@@ -120,19 +122,34 @@ void TCustomQuindle::CutToClipboard() {
   MoveCaretTo(OffsetToDLen(start), false);
 }
 
+AnsiString TCustomQuindle::GetClipboardBytes() {
+  const UINT format = QuindleFormat();
+  if (Clipboard().HasFormat(format)) return ReadBlock(format);
+  return Clipboard().GetAsText();
+}
+
 // Inserts what the clipboard holds at the caret; a selection is neither replaced nor cancelled.
 void TCustomQuindle::PasteFromClipboard() {
   if ((FOptions & OptionBit(hoEditing)) == 0) return;
-  const UINT format = QuindleFormat();
-  AnsiString bytes;
-  if (Clipboard().HasFormat(format))
-    bytes = ReadBlock(format);
-  else
-    bytes = Clipboard().GetAsText();
+  const AnsiString bytes = GetClipboardBytes();
   if (bytes.empty()) return;
   // The recording insertion grows the data before it makes the undo record, so a paste that
   // cannot grow the data leaves no half-made record behind.
   InsertData(GetOffset(), bytes.data(), static_cast<int32_t>(bytes.size()), true);
+}
+
+// One recorded replacement: the bytes from the caret on, as many as the clipboard holds or as
+// the data has left, give way to the clipboard's bytes, so the data grows at its end rather than
+// dropping any of them. The caret goes behind the written bytes, onto the last byte at the end.
+void TCustomQuindle::PasteOverFromClipboard() {
+  if ((FOptions & OptionBit(hoEditing)) == 0) return;
+  const AnsiString bytes = GetClipboardBytes();
+  if (bytes.empty()) return;
+  const int32_t offset = GetOffset();
+  const int32_t count = static_cast<int32_t>(bytes.size());
+  const int32_t replaced = std::min<int32_t>(count, GetDataSize() - offset);
+  ModifyData(offset, replaced, bytes.data(), count, true);
+  MoveCaretTo(OffsetToDLen(std::min<int64_t>(static_cast<int64_t>(offset) + count, GetDataSize() - 1)), false);
 }
 
 }  // namespace quindle

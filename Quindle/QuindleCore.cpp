@@ -112,28 +112,30 @@ int32_t TCustomQuindle::GetOffsetForProperty() const { return GetOffset(); }
 
 // ---- digit positions ---------------------------------------------------------------------------
 
-int32_t TCustomQuindle::GetDLen(int32_t row, int32_t col, bool high) const {
-  int32_t dlen = 0;
+int64_t TCustomQuindle::GetDLen(int32_t row, int32_t col, bool high) const {
+  int64_t dlen = 0;
   PosToDLen(dlen, row, col, high);
   return dlen;
 }
 
-int32_t TCustomQuindle::GetDLen() const { return GetDLen(FCaretRow, FCaretCol, FCaretHigh); }
+int64_t TCustomQuindle::GetDLen() const { return GetDLen(FCaretRow, FCaretCol, FCaretHigh); }
 
-void TCustomQuindle::PosToDLen(int32_t& dlen, int32_t row, int32_t col, bool high) const {
-  dlen = 2 * GetOffset(row, col) + 1 + (high ? 0 : 1);
+void TCustomQuindle::PosToDLen(int64_t& dlen, int32_t row, int32_t col, bool high) const {
+  dlen = 2 * static_cast<int64_t>(GetOffset(row, col)) + 1 + (high ? 0 : 1);
 }
 
-void TCustomQuindle::DLenToPos(int32_t& row, int32_t& col, bool& high, int32_t dlen) const {
+void TCustomQuindle::DLenToPos(int32_t& row, int32_t& col, bool& high, int64_t dlen) const {
   const int32_t offset = DLenToOffset(dlen);
   row = offset / RowBytes;
   col = offset % RowBytes;
   high = dlen % 2 != 0;
 }
 
-int32_t TCustomQuindle::DLenToOffset(int32_t dlen) const { return dlen > 0 ? (dlen - 1) / 2 : dlen / 2; }
+int32_t TCustomQuindle::DLenToOffset(int64_t dlen) const {
+  return static_cast<int32_t>(dlen > 0 ? (dlen - 1) / 2 : dlen / 2);
+}
 
-int32_t TCustomQuindle::OffsetToDLen(int32_t offset) const { return 2 * offset + 1; }
+int64_t TCustomQuindle::OffsetToDLen(int32_t offset) const { return 2 * static_cast<int64_t>(offset) + 1; }
 
 // ---- geometry ----------------------------------------------------------------------------------
 
@@ -174,7 +176,7 @@ bool TCustomQuindle::XYToRowCol(int32_t& row, int32_t& col, bool& inHexArea, boo
   }
 
   if (row == -1 || col == -1) return false;
-  return static_cast<int64_t>(GetDLen(FTopRow + row, col, high)) <= 2 * static_cast<int64_t>(GetDataSize());
+  return GetDLen(FTopRow + row, col, high) <= 2 * static_cast<int64_t>(GetDataSize());
 }
 
 // ---- options and events ------------------------------------------------------------------------
@@ -199,18 +201,25 @@ void TCustomQuindle::SetOptions(TQuindleOptions options) {
   if (caretSwitched) DrawCurItem(true);
 }
 
+namespace {
+
+// A handler may replace itself: the one that runs is a copy, which the replacement cannot destroy.
+void Fire(const TNotifyEvent& handler, TObject* sender) {
+  if (!handler) return;
+  const TNotifyEvent running = handler;
+  running(sender);
+}
+
+}  // namespace
+
 void TCustomQuindle::DoOnChange() {
   FPendingInsert = -1;  // a change ends any byte that typing left half done
-  if (FOnChange) FOnChange(this);
+  Fire(FOnChange, this);
 }
 
-void TCustomQuindle::DoOnSelectionChange() {
-  if (FOnSelectionChange) FOnSelectionChange(this);
-}
+void TCustomQuindle::DoOnSelectionChange() { Fire(FOnSelectionChange, this); }
 
-void TCustomQuindle::DoOnCaretMove() {
-  if (FOnCaretMove) FOnCaretMove(this);
-}
+void TCustomQuindle::DoOnCaretMove() { Fire(FOnCaretMove, this); }
 
 // The control keeps its own colour set for its whole life; an assigned set only lends its values.
 void TCustomQuindle::SetColors(const TQuindleColors* colors) {

@@ -46,13 +46,6 @@ void RequireDataSize(int64_t size) {
                        std::to_string(MaxDataSize) + " bytes fit");
 }
 
-// The same bound for content being loaded, checked on the size a stream tells and on what it gave.
-void RequireLoadSize(int64_t size) {
-  if (size > MaxDataSize)
-    throw EReadError("Cannot load " + std::to_string(size) + " bytes: at most " + std::to_string(MaxDataSize) +
-                     " bytes fit");
-}
-
 // The source to copy from. One that lies inside the data block is copied into holder first,
 // since the block moves or shifts under it while the data changes size.
 const uint8_t* StableSource(const void* source, int32_t count, const void* block, int64_t blockSize,
@@ -80,22 +73,20 @@ void TCustomQuindle::LoadFromFile(const std::string& fileName) {
 }
 
 // The content is read into a stream of its own and taken over only when the whole read
-// succeeded: a failed load leaves the data, the caret, the selection and the history alone.
+// succeeded: a failed load leaves the data, the caret, the selection and the history alone. A
+// source that cannot tell its size (a pipe, a device) is read to its end.
 void TCustomQuindle::LoadFromStream(TStream& stream) {
-  const int64_t size = stream.Size();
-  // A stream that cannot tell its size (a pipe) would otherwise load as one zero byte.
-  if (size < 0) throw EReadError("Cannot load a stream of unknown size");
-  RequireLoadSize(size);
   TMemoryStream loaded;
-  loaded.LoadFromStream(stream);
-  RequireLoadSize(loaded.Size());
-  if (loaded.Size() == 0) {  // an empty source loads as one byte 0x00
+  loaded.LoadFromStream(stream, MaxDataSize);
+  const int64_t count = loaded.Size();
+  if (count == 0) {  // an empty source loads as one byte 0x00
     loaded.SetSize(1);
     *static_cast<uint8_t*>(loaded.Memory()) = 0;
   }
   // New content starts a new history: the old records would apply to bytes that are gone.
   FActsMgr->SetUndoLimit(FActsMgr->UndoLimit());
   FData->TakeOver(loaded);
+  FLoadedSize = static_cast<int32_t>(count);
   DataLoaded();
 }
 
@@ -141,8 +132,11 @@ void TCustomQuindle::DataLoaded() {
 //
 // Every operation sets FModified as soon as the bytes have changed, before anything that calls
 // out (drawing, scroll bars, handlers): Undo and Redo read it to learn whether a failing record
-// reached the data. Growing happens before a change is recorded, so a failure to grow leaves
-// no record behind.
+// reached the data. A recording operation copies both records before it touches the data and
+// grows the data before it changes a byte, so that a failure of either leaves everything as it
+// was; once the bytes have changed it files the records, which cannot fail, and only then calls
+// out. The redo record's copy of the new bytes also serves as the source, which may lie inside
+// the data.
 
 void TCustomQuindle::SetDataSize(int32_t size) {
   if (size < 0) RaiseArgument("DataSize must not be negative (" + std::to_string(size) + ")");
@@ -156,12 +150,12 @@ void TCustomQuindle::SetDataSize(int32_t size) {
   else
     MarkDeleted(size, oldSize - size);
   FRowCount = GetRowCount(size);
-  if (size < oldSize) {
-    RestrictCaret();
-    RestrictSelection();
-  }
+  // Growing keeps a caret that stands on a byte; one left outside empty data comes onto the new bytes.
+  RestrictCaret();
+  if (size < oldSize) RestrictSelection();
   if (FRowCount - FVisibleRows < FTopRow) FTopRow = FRowCount - FVisibleRows;
   if (FTopRow < 0) FTopRow = 0;
+  RestrictTopRow();  // a window without a whole row would otherwise start past the last row
   UpdateVertScrollBar();
   DoResize();
   DoPaint();
@@ -169,42 +163,57 @@ void TCustomQuindle::SetDataSize(int32_t size) {
 }
 
 void TCustomQuindle::InsertData(int32_t offset, const void* source, int32_t count, bool record) {
+  InsertBytes(offset, source, count, record, -1);
+}
+
+void TCustomQuindle::InsertBytes(int32_t offset, const void* source, int32_t count, bool record, int32_t redoCaret) {
   RequireSource("InsertData", source, count);
   const int32_t oldSize = GetDataSize();
   if (offset < 0 || offset > oldSize || count <= 0) return;
   RequireDataSize(static_cast<int64_t>(oldSize) + count);
   AnsiString holder;
-  const uint8_t* bytes = StableSource(source, count, FData->Memory(), oldSize, holder);
+  TChangeRecords records;
+  const uint8_t* bytes = nullptr;
+  if (record) {
+    records = RecordsForInsert(offset, static_cast<const uint8_t*>(source), count);
+    if (redoCaret >= 0) records.Redo.CaretDLen = redoCaret;
+    bytes = reinterpret_cast<const uint8_t*>(records.Redo.Data.data());
+  } else {
+    bytes = StableSource(source, count, FData->Memory(), oldSize, holder);
+  }
 
   FData->SetSize(static_cast<int64_t>(oldSize) + count);
-  if (record) CreateUndoForInsert(offset, count);
   auto* block = static_cast<uint8_t*>(FData->Memory());
   std::memmove(block + offset + count, block + offset, oldSize - offset);
   std::memcpy(block + offset, bytes, count);
   FModified = true;
+  if (record) FileRecords(records);
   MarkInserted(offset, count);
-  if (record) CreateRedoForInsert(offset, count);
 
   FRowCount = GetRowCount(GetDataSize());
+  RestrictCaret();
   UpdateVertScrollBar();
   DoPaint();
   DoOnChange();
 }
 
-void TCustomQuindle::DeleteData(int32_t offset, int32_t count, bool record) {
+void TCustomQuindle::DeleteData(int32_t offset, int32_t count, bool record) { DeleteBytes(offset, count, record, -1); }
+
+void TCustomQuindle::DeleteBytes(int32_t offset, int32_t count, bool record, int32_t redoCaret) {
   const int32_t size = GetDataSize();
   if (static_cast<int64_t>(count) > static_cast<int64_t>(size) - offset) count = size - offset;
   if (offset < 0 || count <= 0) return;
   if (count >= size) throw EQuindle("Cannot delete whole buffer");
-  if (record) {
-    CreateUndoForDelete(offset, count);
-    CreateRedoForDelete(offset, count);
-  }
+  TChangeRecords records;
+  if (record) records = RecordsForDelete(offset, count);
+  if (record && redoCaret >= 0) records.Redo.CaretDLen = redoCaret;
 
+  // A shrink never fails: the stream keeps its block when it cannot get a smaller one.
   auto* block = static_cast<uint8_t*>(FData->Memory());
   std::memmove(block + offset, block + offset + count, size - offset - count);
   FData->SetSize(size - count);
   FModified = true;
+  if (record) FileRecords(records);
   MarkDeleted(offset, count);
 
   FinishResizingChange();
@@ -214,6 +223,7 @@ void TCustomQuindle::FinishResizingChange() {
   FRowCount = GetRowCount(GetDataSize());
   RestrictCaret();
   RestrictSelection();
+  RestrictTopRow();
   UpdateVertScrollBar();
   DoPaint();
   DoOnChange();
@@ -234,11 +244,16 @@ void TCustomQuindle::ModifyData(int32_t offset, const void* source, int32_t coun
   const int32_t size = GetDataSize();
   if (static_cast<int64_t>(count) > static_cast<int64_t>(size) - offset) count = size - offset;
   if (offset < 0 || count < 1) return;
-  if (record) CreateUndoForModify(offset, count, count);
-  std::memmove(static_cast<uint8_t*>(FData->Memory()) + offset, source, count);
+  TChangeRecords records;
+  const void* bytes = source;
+  if (record) {
+    records = RecordsForModify(offset, count, static_cast<const uint8_t*>(source), count);
+    bytes = records.Redo.Data.data();
+  }
+  std::memmove(static_cast<uint8_t*>(FData->Memory()) + offset, bytes, count);
   FModified = true;
+  if (record) FileRecords(records);
   MarkModified(offset, count);
-  if (record) CreateRedoForModify(offset, count, count);
   DoPaint();
   DoOnChange();
 }
@@ -253,36 +268,34 @@ void TCustomQuindle::ModifyData(int32_t offset, int32_t oldCount, const void* so
   if (newSize <= 0) throw EQuindle("Cannot delete whole buffer");
   RequireDataSize(newSize);
   AnsiString holder;
-  const uint8_t* bytes = StableSource(source, newCount, FData->Memory(), size, holder);
+  TChangeRecords records;
+  const uint8_t* bytes = nullptr;
+  if (record) {
+    records = RecordsForModify(offset, oldCount, static_cast<const uint8_t*>(source), newCount);
+    bytes = reinterpret_cast<const uint8_t*>(records.Redo.Data.data());
+  } else {
+    bytes = StableSource(source, newCount, FData->Memory(), size, holder);
+  }
   const int32_t tail = size - offset - oldCount;
 
   if (oldCount < newCount) {
     FData->SetSize(newSize);
-    if (record) {
-      try {
-        CreateUndoForModify(offset, oldCount, newCount);
-      } catch (...) {
-        FData->SetSize(size);
-        throw;
-      }
-    }
     auto* block = static_cast<uint8_t*>(FData->Memory());
     std::memmove(block + offset + newCount, block + offset + oldCount, tail);
   } else {
-    if (record) CreateUndoForModify(offset, oldCount, newCount);
     auto* block = static_cast<uint8_t*>(FData->Memory());
     if (tail > 0) std::memmove(block + offset + newCount, block + offset + oldCount, tail);
     if (oldCount != newCount) FData->SetSize(newSize);
   }
   if (newCount > 0) std::memcpy(static_cast<uint8_t*>(FData->Memory()) + offset, bytes, newCount);
   FModified = true;
+  if (record) FileRecords(records);
   if (oldCount == newCount) {
     MarkModified(offset, newCount);
   } else {
     MarkDeleted(offset, oldCount);
     MarkInserted(offset, newCount);
   }
-  if (record) CreateRedoForModify(offset, oldCount, newCount);
 
   FinishResizingChange();
 }

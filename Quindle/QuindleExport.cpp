@@ -22,36 +22,38 @@ class TUpdateBracket {
 
 }  // namespace
 
+// The list is rebuilt in one pass: it learns the number of lines first, and each line is written
+// straight into the string that holds it.
 void TCustomQuindle::GetEditorText(TStrings* lines, bool withAddress, bool selectionOnly) {
   if (lines == nullptr) return;
   TUpdateBracket bracket(*lines);
-  lines->Clear();
-  if (FRowCount <= 0) return;
 
   int32_t firstRow = 0, lastRow = FRowCount - 1;
   int32_t selFirst = 0, selLast = GetDataSize() - 1;
-  if (selectionOnly) {
-    if (GetSelLength() == 0) return;
+  if (selectionOnly && GetSelLength() == 0) lastRow = -1;
+  if (selectionOnly && GetSelLength() > 0) {
     selFirst = GetSelStart();
     selLast = selFirst + GetSelLength() - 1;
     firstRow = selFirst / QuindleDumpLine::kBytesPerRow;
     lastRow = selLast / QuindleDumpLine::kBytesPerRow;
   }
+  const int32_t count = std::max(lastRow - firstRow + 1, 0);
 
   const int32_t size = GetDataSize();
-  AnsiString line;
-  for (int32_t row = firstRow; row <= lastRow; ++row) {
+  lines->Rebuild(count, [&](int index, AnsiString& line) {
+    const int32_t row = firstRow + index;
     const int32_t rowOffset = row * QuindleDumpLine::kBytesPerRow;
-    const int count = std::min<int32_t>(QuindleDumpLine::kBytesPerRow, size - rowOffset);
+    const int bytes = std::min<int32_t>(QuindleDumpLine::kBytesPerRow, size - rowOffset);
     QuindleDumpLine::TColumns shown;
     if (selectionOnly && row == firstRow) shown.First = selFirst % QuindleDumpLine::kBytesPerRow;
     if (selectionOnly && row == lastRow) shown.Last = selLast % QuindleDumpLine::kBytesPerRow;
-    line.resize(QuindleDumpLine::kMaxLineWidth);
-    char* end = QuindleDumpLine::WriteLine(line.data(), static_cast<uint64_t>(rowOffset), GetRowPointer(row), count,
+    // Offsets of the data fit in eight digits, so every line has the same length.
+    line.resize(static_cast<size_t>((withAddress ? QuindleDumpLine::kAddressWidth : 0) +
+                                    QuindleDumpLine::kHexAreaWidth + QuindleDumpLine::kChrAreaWidth));
+    char* end = QuindleDumpLine::WriteLine(line.data(), static_cast<uint64_t>(rowOffset), GetRowPointer(row), bytes,
                                            withAddress, shown);
     line.resize(static_cast<size_t>(end - line.data()));
-    lines->Add(line);
-  }
+  });
 }
 
 }  // namespace quindle

@@ -20,7 +20,7 @@ void LinkRing(TQuindleActs& ring) {
 
 // Fills a slot just taken from a ring with a record and the caret position it restores.
 void FillAct(TQuindleAct& act, TQuindleActType type, int32_t offset, int32_t count, AnsiString data,
-             int32_t caretDLen) {
+             int64_t caretDLen) {
   act.ActType = type;
   act.Data = std::move(data);
   act.Offset = offset;
@@ -42,10 +42,13 @@ void TQuindleActsMgr::SetUndoLimit(int32_t limit) {
   // history as it was. The slots never move afterwards: the heads and tails point into them.
   TQuindleActs undoActs(static_cast<size_t>(limit) + 1);
   TQuindleActs redoActs(static_cast<size_t>(limit) + 1);
+  std::vector<uint64_t> serials(static_cast<size_t>(limit) + 1);
   LinkRing(undoActs);
   LinkRing(redoActs);
   FUndoActs = std::move(undoActs);
   FRedoActs = std::move(redoActs);
+  FSerials = std::move(serials);
+  FBaseSerial = FNextSerial++;
   FUndoLimit = limit;
   FUndoHead = FUndoTail = &FUndoActs[0];
   FRedoHead = FRedoTail = &FRedoActs[0];
@@ -62,7 +65,11 @@ void TQuindleActsMgr::InitAct(TQuindleAct& act) {
 TQuindleAct* TQuindleActsMgr::AddUndoItem() {
   InitAct(*FUndoHead);
   TQuindleAct* const item = FUndoHead;
-  if (FUndoHead->Next == FUndoTail) FUndoTail = FUndoTail->Next;  // full: drop the oldest
+  FSerials[static_cast<size_t>(FUndoHead - FUndoActs.data())] = FNextSerial++;
+  if (FUndoHead->Next == FUndoTail) {  // full: drop the oldest, whose state becomes the base
+    FBaseSerial = FSerials[static_cast<size_t>(FUndoTail - FUndoActs.data())];
+    FUndoTail = FUndoTail->Next;
+  }
   FUndoHead = FUndoHead->Next;
   FUndoHead->Valid = false;
   return item;
@@ -97,6 +104,11 @@ bool TQuindleActsMgr::CanUndo() const { return FUndoHead != FUndoTail; }
 
 bool TQuindleActsMgr::CanRedo() const { return FRedoHead->Valid; }
 
+uint64_t TQuindleActsMgr::Position() const {
+  if (FUndoHead == FUndoTail) return FBaseSerial;
+  return FSerials[static_cast<size_t>(FUndoHead->Prev - FUndoActs.data())];
+}
+
 // ---- the control's history -----------------------------------------------------------------
 
 int32_t TCustomQuindle::GetUndoLimit() const { return FActsMgr->UndoLimit(); }
@@ -110,6 +122,8 @@ void TCustomQuindle::SetUndoLimit(int32_t limit) {
 bool TCustomQuindle::CanUndo() const { return FActsMgr->CanUndo(); }
 
 bool TCustomQuindle::CanRedo() const { return FActsMgr->CanRedo(); }
+
+uint64_t TCustomQuindle::HistoryPosition() const { return FActsMgr->Position(); }
 
 // Applying a record may be refused ("Cannot delete whole buffer") or fail to grow the data; the
 // history then steps back, so that it stays in step with the data. FModified, cleared for the
@@ -200,6 +214,52 @@ bool TCustomQuindle::CreateUndoForDelete(int32_t offset, int32_t count) {
 bool TCustomQuindle::CreateRedoForDelete(int32_t offset, int32_t count) {
   FillAct(*FActsMgr->AddRedoItem(), atDelete, offset, count, {}, GetDLen());
   return true;
+}
+
+// ---- records made ahead of their change --------------------------------------------------------
+
+namespace {
+
+TQuindleAct MakeAct(TQuindleActType type, int32_t offset, int32_t count, AnsiString data, int64_t caretDLen) {
+  TQuindleAct act;
+  FillAct(act, type, offset, count, std::move(data), caretDLen);
+  return act;
+}
+
+AnsiString CopyOf(const uint8_t* bytes, int32_t count) {
+  if (count <= 0) return AnsiString();
+  return AnsiString(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
+}
+
+// Moving a record's bytes into a slot allocates nothing.
+void File(TQuindleAct& slot, TQuindleAct& record) noexcept {
+  FillAct(slot, record.ActType, record.Offset, record.Count, std::move(record.Data), record.CaretDLen);
+}
+
+}  // namespace
+
+TCustomQuindle::TChangeRecords TCustomQuindle::RecordsForModify(int32_t offset, int32_t oldCount,
+                                                                const uint8_t* newBytes, int32_t newCount) const {
+  const auto* data = static_cast<const uint8_t*>(FData->Memory());
+  return {MakeAct(atModify, offset, newCount, CopyOf(data + offset, oldCount), GetDLen()),
+          MakeAct(atModify, offset, oldCount, CopyOf(newBytes, newCount), GetDLen())};
+}
+
+TCustomQuindle::TChangeRecords TCustomQuindle::RecordsForInsert(int32_t offset, const uint8_t* bytes,
+                                                                int32_t count) const {
+  return {MakeAct(atInsert, offset, count, AnsiString(), GetDLen()),
+          MakeAct(atInsert, offset, count, CopyOf(bytes, count), GetDLen())};
+}
+
+TCustomQuindle::TChangeRecords TCustomQuindle::RecordsForDelete(int32_t offset, int32_t count) const {
+  const auto* data = static_cast<const uint8_t*>(FData->Memory());
+  return {MakeAct(atDelete, offset, count, CopyOf(data + offset, count), GetDLen()),
+          MakeAct(atDelete, offset, count, AnsiString(), GetDLen())};
+}
+
+void TCustomQuindle::FileRecords(TChangeRecords& records) noexcept {
+  File(*FActsMgr->AddUndoItem(), records.Undo);
+  File(*FActsMgr->AddRedoItem(), records.Redo);
 }
 
 void TCustomQuindle::InternalInsertData(int32_t offset, const AnsiString& data) {

@@ -17,14 +17,16 @@ void TCustomQuindle::SetInsertMode(bool insert) {
   FPendingInsert = -1;
 }
 
-// The new byte's redo record is remade once the caret has advanced, so that Redo puts the caret
-// where typing left it; Undo puts it back on the byte's place.
+// Undo puts the caret back on the byte's place, Redo where the advance leaves it. The records
+// are filed before any handler runs; a change a handler makes ends the half-typed byte.
 void TCustomQuindle::InsertTypedByte(uint8_t value, int32_t advance) {
   const int32_t offset = GetOffset();
-  InsertData(offset, &value, 1, true);
-  MoveCaret(advance, false);
-  SetNewestRedoCaret();
+  // The advance is the Right key's, when the caret is shown; past the insertion the data has one
+  // more byte, so it is always possible.
+  const bool advances = (FOptions & OptionBit(hoShowCaret)) != 0;
+  InsertBytes(offset, &value, 1, true, advances ? GetDLen() + advance : -1);
   FPendingInsert = offset;
+  if (advances) MoveCaret(advance, false);
 }
 
 // The caret sits on the second digit of the byte whose first digit was the last change.
@@ -37,20 +39,16 @@ bool TCustomQuindle::CompletesInsertedByte() const {
 void TCustomQuindle::CompleteInsertedByte(uint8_t value) {
   *GetRowColPointer(FCaretRow, FCaretCol) = value;
   FModified = true;
+  TQuindleAct* redo = FActsMgr->FRedoHead->Prev;
+  if (redo->Valid && redo->ActType == atInsert && redo->Offset == FPendingInsert && redo->Data.size() == 1) {
+    redo->Data[0] = static_cast<char>(value);
+    if (FOptions & OptionBit(hoShowCaret)) redo->CaretDLen = static_cast<int32_t>(GetDLenByMove(1));
+  }
   MarkModified(GetOffset(), 1);
   DrawCurItem(false);
   DrawCurItem(true);
-  TQuindleAct* redo = FActsMgr->FRedoHead->Prev;
-  if (redo->Valid && redo->ActType == atInsert && redo->Offset == FPendingInsert && redo->Data.size() == 1)
-    redo->Data[0] = static_cast<char>(value);
   DoRightKey(false);
-  SetNewestRedoCaret();
   DoOnChange();
-}
-
-void TCustomQuindle::SetNewestRedoCaret() {
-  TQuindleAct* redo = FActsMgr->FRedoHead->Prev;
-  if (redo->Valid) redo->CaretDLen = GetDLen();
 }
 
 void TCustomQuindle::DoDeleteKey() {
@@ -60,9 +58,9 @@ void TCustomQuindle::DoDeleteKey() {
     return;
   }
   const int32_t offset = GetOffset();
-  DeleteData(offset, 1, true);
+  // The caret ends on the byte that follows, or on the new last byte.
+  DeleteBytes(offset, 1, true, OffsetToDLen(std::min(offset, GetDataSize() - 2)));
   MoveCaretTo(OffsetToDLen(std::min(offset, GetDataSize() - 1)), true);
-  SetNewestRedoCaret();
 }
 
 void TCustomQuindle::DoBackspaceKey() {
@@ -73,9 +71,8 @@ void TCustomQuindle::DoBackspaceKey() {
   }
   const int32_t offset = GetOffset();
   if (offset == 0) return;
-  DeleteData(offset - 1, 1, true);
+  DeleteBytes(offset - 1, 1, true, OffsetToDLen(offset - 1));
   MoveCaretTo(OffsetToDLen(offset - 1), true);
-  SetNewestRedoCaret();
 }
 
 }  // namespace quindle

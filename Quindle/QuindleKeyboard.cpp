@@ -139,6 +139,8 @@ void TCustomQuindle::KeyPress(char& key) {
 // ---- moves to named places -----------------------------------------------------------------
 
 void TCustomQuindle::MoveCaret(TMoveCaretMode mode) {
+  // Without data there is no place to go; the keys are off then too.
+  if (IsEmpty()) return;
   switch (mode) {
     case mcStart: DoCtrlPageUpKey(false); break;
     case mcEnd: DoCtrlPageDownKey(false); break;
@@ -206,8 +208,8 @@ void TCustomQuindle::DoEndKey(bool extend) {
     DoCtrlPageDownKey(false);
     return;
   }
-  const int32_t dlen = GetDLen();
-  if (dlen % 32 == 0 || dlen == 2 * GetDataSize()) return;
+  const int64_t dlen = GetDLen();
+  if (dlen % 32 == 0 || dlen == 2 * static_cast<int64_t>(GetDataSize())) return;
   const int32_t oldOffset = GetOffset();
   FCaretCol = FCaretRow == FRowCount - 1 ? (GetDataSize() - 1) % 16 : 15;
   FCaretHigh = false;
@@ -291,7 +293,10 @@ void TCustomQuindle::DoPageDownKey(bool extend) {
 void TCustomQuindle::DoCtrlUpKey(bool keep) {
   if (FTopRow <= 0) return;
   --FTopRow;
-  if (keep) FCaretRow = RowInView(FCaretRow, FTopRow, PageRows(FVisibleRows));
+  if (keep) {
+    FCaretRow = RowInView(FCaretRow, FTopRow, PageRows(FVisibleRows));
+    RestrictCaret();
+  }
   UpdateScrollPos(skVertical, FTopRow);
   DrawAllRow();
 }
@@ -303,7 +308,7 @@ void TCustomQuindle::DoCtrlDownKey(bool keep) {
   if (keep) {
     FCaretRow = RowInView(FCaretRow, FTopRow, rows);
     // A one-row window can drag the caret onto a short last row, past its last byte.
-    if (GetOffset() >= GetDataSize()) FCaretCol = (GetDataSize() - 1) % 16;
+    RestrictCaret();
   }
   UpdateScrollPos(skVertical, FTopRow);
   DrawAllRow();
@@ -322,7 +327,7 @@ void TCustomQuindle::DoCtrlPageUpKey(bool extend) {
 void TCustomQuindle::DoCtrlPageDownKey(bool extend) {
   const int32_t oldOffset = GetOffset();
   if (oldOffset == GetDataSize() - 1) return;
-  MoveCaretTo(2 * GetDataSize() - 1, false);
+  MoveCaretTo(OffsetToDLen(GetDataSize() - 1), false);
   SelectAlongMove(*this, oldOffset, GetOffset(), extend, false, false);
   DrawAllRow();
 }

@@ -36,7 +36,7 @@ void TCustomQuindle::MouseDown(TMouseButton button, TShiftState shift, int x, in
 
   const int32_t oldOffset = GetOffset();
   FInHexArea = inHexArea;
-  const int32_t dlen = GetDLen(FTopRow + row, col, high);
+  const int64_t dlen = GetDLen(FTopRow + row, col, high);
   MoveCaretTo(dlen, true);
   if (button == mbLeft) {
     FMouseSelecting = true;
@@ -83,7 +83,7 @@ void TCustomQuindle::DoMouseRoll() {
   bool held = IsMouseButtonDown(VK_LBUTTON);
   // The caret goes to the caret's column on row, and the selection runs from the anchor to it.
   const auto selectTo = [this](int32_t row) {
-    const int32_t dlen = GetDLen(row, FCaretCol, true);
+    const int64_t dlen = GetDLen(row, FCaretCol, true);
     const int32_t offset = GetOffsetByMoveTo(dlen);
     MoveCaretTo(dlen, false);
     SetSelection(FDragAnchor, offset, true);

@@ -2,9 +2,26 @@
 // single byte cells, the system caret while focused and the caret colours in either case.
 #include "Quindle/Quindle.h"
 
+#include <new>
+
 namespace quindle {
 
 namespace {
+
+// Runs one drawing step. Drawing only shows the state, and it runs after changes that are already
+// complete: a step that finds no memory gives up and leaves the whole window to be painted again,
+// instead of failing the operation that asked for it. The system caret's hide and show calls stay
+// outside the steps, so that their count stays balanced.
+template <class Step>
+void Draw(TCustomQuindle& control, Step step) {
+  try {
+    step();
+  } catch (const std::bad_alloc&) {
+    control.Invalidate();
+  } catch (const EOutOfMemory&) {
+    control.Invalidate();
+  }
+}
 
 constexpr int32_t RowBytes = 16;
 constexpr int32_t RowCells = 74;
@@ -46,12 +63,14 @@ void TCustomQuindle::DrawAllRow() {
   DrawCurItemHighlight(false);
   DrawCurItem(false);
   // One row more than fits whole: the partly visible one at the bottom.
-  for (int32_t s = 0; s <= FVisibleRows; ++s) {
-    if (FTopRow + s < FRowCount)
-      DrawOneRow(s, FTopRow + s);
-    else
-      DrawSpcRow(s);
-  }
+  Draw(*this, [this] {
+    for (int32_t s = 0; s <= FVisibleRows; ++s) {
+      if (FTopRow + s < FRowCount)
+        DrawOneRow(s, FTopRow + s);
+      else
+        DrawSpcRow(s);
+    }
+  });
   DrawCurItem(true);
   DrawCurItemHighlight(true);
 }
@@ -186,16 +205,16 @@ void TCustomQuindle::DrawCurItem(bool show) {
 
   if (!show) {
     HideCaret(Handle());
-    DrawItem(s, c, GetCharAttrByRowCol(FCaretRow, c, true), GetCharAttrByRowCol(FCaretRow, c, false));
+    Draw(*this, [&] { DrawItem(s, c, GetCharAttrByRowCol(FCaretRow, c, true), GetCharAttrByRowCol(FCaretRow, c, false)); });
     return;
   }
 
   if (FInHexArea) {
-    DrawChrItem(s, c, FColors->FCaretColor);
+    Draw(*this, [&] { DrawChrItem(s, c, FColors->FCaretColor); });
     const int32_t digit = FCaretHigh ? 0 : 1;
     SetCaretPos(GetHexAreaLeft() + (3 * c + digit - FLeftCol) * FCharWidth, s * FCharHeight);
   } else {
-    DrawHexItem(s, c, FColors->FCaretColor);
+    Draw(*this, [&] { DrawHexItem(s, c, FColors->FCaretColor); });
     SetCaretPos(GetChrAreaLeft() + (c - FLeftCol) * FCharWidth, s * FCharHeight);
   }
   ShowCaret(Handle());
@@ -206,12 +225,14 @@ void TCustomQuindle::DrawCurItemHighlight(bool show) {
   const int32_t s = FCaretRow - FTopRow;
   const int32_t c = FCaretCol;
 
-  if (show) {
-    DrawChrItem(s, c, FColors->FCaretColor);
-    DrawHexItem(s, c, FColors->FCaretColor);
-    return;
-  }
-  DrawItem(s, c, GetCharAttrByRowCol(FCaretRow, c, true), GetCharAttrByRowCol(FCaretRow, c, false));
+  Draw(*this, [&] {
+    if (show) {
+      DrawChrItem(s, c, FColors->FCaretColor);
+      DrawHexItem(s, c, FColors->FCaretColor);
+      return;
+    }
+    DrawItem(s, c, GetCharAttrByRowCol(FCaretRow, c, true), GetCharAttrByRowCol(FCaretRow, c, false));
+  });
 }
 
 void TCustomQuindle::DoCreateCaret() { CreateCaret(Handle(), nullptr, FCharWidth, FCharHeight); }

@@ -4,6 +4,7 @@
 
 #include "host/TypInfo.h"
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,9 +101,10 @@ std::vector<TPropInfo> MakeQuindleProperties() {
   list.push_back(Boolean(
       "Ctl3D", false, false, [](TPersistent& o) -> int64_t { return Control(o).Ctl3D; },
       [](TPersistent& o, int64_t v) { Control(o).Ctl3D = v != 0; }));
-  list.push_back(Integer(
-      "DragCursor", "TCursor", true, crDrag, [](TPersistent& o) -> int64_t { return Control(o).DragCursor; },
-      [](TPersistent& o, int64_t v) { Control(o).DragCursor = static_cast<TCursor>(v); }));
+  list.push_back(IntegerRange(
+      Integer("DragCursor", "TCursor", true, crDrag, [](TPersistent& o) -> int64_t { return Control(o).DragCursor; },
+              [](TPersistent& o, int64_t v) { Control(o).DragCursor = static_cast<TCursor>(v); }),
+      std::numeric_limits<TCursor>::min(), std::numeric_limits<TCursor>::max()));
   list.push_back(Enum(
       "DragKind", "TDragKind", {"dkDrag", "dkDock"}, true, dkDrag,
       [](TPersistent& o) -> int64_t { return Control(o).DragKind; },
@@ -134,9 +136,10 @@ std::vector<TPropInfo> MakeQuindleProperties() {
   list.push_back(Boolean(
       "ShowHint", false, false, [](TPersistent& o) -> int64_t { return Control(o).ShowHint; },
       [](TPersistent& o, int64_t v) { Control(o).ShowHint = v != 0; }));
-  list.push_back(Integer(
-      "TabOrder", "TTabOrder", true, -1, [](TPersistent& o) -> int64_t { return Control(o).TabOrder; },
-      [](TPersistent& o, int64_t v) { Control(o).TabOrder = static_cast<TTabOrder>(v); }));
+  list.push_back(IntegerRange(
+      Integer("TabOrder", "TTabOrder", true, -1, [](TPersistent& o) -> int64_t { return Control(o).TabOrder; },
+              [](TPersistent& o, int64_t v) { Control(o).TabOrder = static_cast<TTabOrder>(v); }),
+      std::numeric_limits<TTabOrder>::min(), std::numeric_limits<TTabOrder>::max()));
   list.push_back(Boolean(
       "Visible", true, true, [](TPersistent& o) -> int64_t { return Control(o).Visible(); },
       [](TPersistent& o, int64_t v) { Control(o).SetVisible(v != 0); }));

@@ -43,29 +43,41 @@ void TCustomQuindle::SetScrollBars(TScrollStyle bars) {
   DoResize();
 }
 
-void TCustomQuindle::UpdateVertScrollBar() {
-  if (!HasVertBar(FScrollBars) || !HandleAllocated() || !Showing()) return;
+void TCustomQuindle::BarRange(TScrollKind kind, int32_t& maximum, int32_t& page) const {
   if (ComponentState() & csDesigning) {
-    UpdateScrollMax(skVertical, 1);
-    UpdateScrollPage(skVertical, 0);
+    maximum = 1;
+    page = 0;
     return;
   }
-  UpdateScrollMax(skVertical, std::max(FRowCount - 2, 1));
-  UpdateScrollPage(skVertical, std::max(FVisibleRows - 1, 1));
+  if (kind == skVertical) {
+    maximum = std::max(FRowCount - 2, 1);
+    page = std::max(FVisibleRows - 1, 1);
+    return;
+  }
+  maximum = 0;
+  page = 0;
+  if (FCharWidth == 0) return;
+  const int32_t total = GetRowTotalWidth();
+  maximum = ClientWidth() < total ? total / FCharWidth - 1 : 0;
+  page = ClientWidth() / FCharWidth - 1;
+}
+
+void TCustomQuindle::UpdateVertScrollBar() {
+  if (!HasVertBar(FScrollBars) || !HandleAllocated() || !Showing()) return;
+  int32_t maximum = 0, page = 0;
+  BarRange(skVertical, maximum, page);
+  UpdateScrollMax(skVertical, maximum);
+  UpdateScrollPage(skVertical, page);
 }
 
 void TCustomQuindle::UpdateHorzScrollBar() {
   if (!HasHorzBar(FScrollBars) || !HandleAllocated() || !Showing()) return;
-  if (ComponentState() & csDesigning) {
-    UpdateScrollMax(skHorizontal, 1);
-    UpdateScrollPage(skHorizontal, 0);
-    return;
-  }
   // The cell is not measured yet.
-  if (FCharWidth == 0) return;
-  const int32_t total = GetRowTotalWidth();
-  UpdateScrollMax(skHorizontal, ClientWidth() < total ? total / FCharWidth - 1 : 0);
-  UpdateScrollPage(skHorizontal, ClientWidth() / FCharWidth - 1);
+  if (FCharWidth == 0 && !(ComponentState() & csDesigning)) return;
+  int32_t maximum = 0, page = 0;
+  BarRange(skHorizontal, maximum, page);
+  UpdateScrollMax(skHorizontal, maximum);
+  UpdateScrollPage(skHorizontal, page);
 }
 
 // The bars live in the window: without one there is nothing to set, and asking for the handle
@@ -94,6 +106,17 @@ int32_t TCustomQuindle::DoScroll(TScrollKind kind, const TWMScroll& message) {
   info.cbSize = 28;
   info.fMask = SIF_ALL;
   GetScrollInfo(Handle(), kind, info);
+  // A scroll message can reach a window without that bar; its range is still the data's, not the
+  // platform's default range.
+  const bool hasBar = kind == skVertical ? HasVertBar(FScrollBars) : HasHorzBar(FScrollBars);
+  if (!hasBar) {
+    int32_t maximum = 0, page = 0;
+    BarRange(kind, maximum, page);
+    info.nMin = 0;
+    info.nMax = maximum;
+    info.nPage = static_cast<UINT>(std::max(page, 0));
+    info.nPos = kind == skVertical ? FTopRow : FLeftCol;
+  }
 
   const int64_t minimum = info.nMin;
   const int64_t page = info.nPage;

@@ -159,16 +159,25 @@ std::vector<TByteTest> ExactTests(const AnsiString& bytes) {
 // The byte tests of a text search under its options; false when the pattern cannot fit in room
 // bytes, which spares building it.
 bool TextTests(const AnsiString& pattern, const TTextSearchOptions& o, int64_t room, std::vector<TByteTest>& tests) {
-  const int64_t wildcardLen = EffectiveWildcardLen(o.WildcardLen);
+  // In the UTF-16 form every zero byte behind a wildcard byte goes, so the copies of a NUL
+  // wildcard vanish behind the first: expanding it once gives the same pattern.
+  const bool nulWildcard = o.Unicode && o.UseWildcard && o.Wildcard == '\0';
+  const int64_t wildcardLen = nulWildcard ? 1 : EffectiveWildcardLen(o.WildcardLen);
   AnsiString p = pattern;
   if (!o.MatchCase)
     std::transform(p.begin(), p.end(), p.begin(), [](char c) { return static_cast<char>(UpCaseAscii(static_cast<uint8_t>(c))); });
-  // Its UTF-16 form has two bytes per character, less one per wildcard, so (NUL characters right
-  // behind a wildcard aside) at least half as many bytes as the expanded 8-bit form.
+  // The 8-bit form is its own length; the UTF-16 form keeps at least one byte of every character
+  // other than NUL, and a character takes at most four bytes of the 8-bit form, which bounds it
+  // from below until it is built and measured.
   const int64_t expanded = ExpandedLength(p, o.UseWildcard, o.Wildcard, wildcardLen);
-  if (expanded > (o.Unicode ? 2 * room + 2 : room)) return false;
+  if (!o.Unicode && expanded > room) return false;
+  if (o.Unicode) {
+    const int64_t nuls = std::count(p.begin(), p.end(), '\0');
+    if ((expanded - nuls + 3) / 4 > room) return false;
+  }
   p = ExpandWildcards(p, o.UseWildcard, o.Wildcard, wildcardLen);
   if (o.Unicode) p = UnicodePattern(p, o.UseWildcard, o.Wildcard);
+  if (static_cast<int64_t>(p.size()) > room) return false;
 
   tests.clear();
   tests.reserve(p.size());

@@ -64,6 +64,16 @@ struct TAnchor {
   TByteTest Test = TByteTest::Any();
 };
 
+// The vector form a byte test takes: one comparison for an exact byte, a mask and a comparison
+// for a byte of either case, the full masked range otherwise. Ordered by cost, so that two
+// anchors share the form of the costlier one.
+enum class TTestForm : uint8_t { Exact, Masked, Ranged };
+
+TTestForm FormOf(const TByteTest& t) {
+  if (t.Span != 0) return TTestForm::Ranged;
+  return t.AndMask == 0xFF ? TTestForm::Exact : TTestForm::Masked;
+}
+
 // The candidate positions a scan walks, First..LastCandidate, all inside the buffer.
 struct TCandidates {
   const uint8_t* Data;
@@ -176,15 +186,22 @@ __attribute__((target("avx2"))) inline TAnchor256 Broadcast256(const TByteTest& 
           _mm256_set1_epi8(static_cast<char>(t.Span))};
 }
 
+// 0xFF in every lane of the 32 bytes from p that pass the anchor's test, in the cheapest form
+// that covers the test.
+template <TTestForm Form>
+__attribute__((target("avx2"))) inline __m256i Test256(const uint8_t* p, const TAnchor256& a) {
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  if constexpr (Form == TTestForm::Exact) return _mm256_cmpeq_epi8(x, a.Low);
+  if constexpr (Form == TTestForm::Masked) return _mm256_cmpeq_epi8(_mm256_and_si256(x, a.AndMask), a.Low);
+  const __m256i v = _mm256_sub_epi8(_mm256_and_si256(x, a.AndMask), a.Low);
+  return _mm256_cmpeq_epi8(_mm256_min_epu8(v, a.Span), v);
+}
+
 // 0xFF in every lane where both anchors pass for the 32 positions from p.
+template <TTestForm Form>
 __attribute__((target("avx2"))) inline __m256i Hits256(const uint8_t* pa, const uint8_t* pb, const TAnchor256& a,
                                                        const TAnchor256& b) {
-  const __m256i va = _mm256_sub_epi8(
-      _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pa)), a.AndMask), a.Low);
-  const __m256i vb = _mm256_sub_epi8(
-      _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pb)), b.AndMask), b.Low);
-  return _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(va, a.Span), va),
-                          _mm256_cmpeq_epi8(_mm256_min_epu8(vb, b.Span), vb));
+  return _mm256_and_si256(Test256<Form>(pa, a), Test256<Form>(pb, b));
 }
 
 // The first verified position among the hit bits of the block at `at`; -1 when none.
@@ -197,53 +214,73 @@ int64_t VerifyHits(int64_t at, uint32_t hits, Verify& verify) {
   return -1;
 }
 
-template <class Verify>
+template <TTestForm Form, class Verify>
 __attribute__((target("avx2"))) int64_t ScanAvx2(const TCandidates& c, const TAnchor& a, const TAnchor& b,
                                                  Verify& verify) {
   const TAnchor256 va = Broadcast256(a.Test);
   const TAnchor256 vb = Broadcast256(b.Test);
   const uint8_t* pa = c.Data + a.Offset;
   const uint8_t* pb = c.Data + b.Offset;
-  int64_t i = c.First;
-  // Two blocks per step while both lie wholly among the candidates; the common case, no hit in
-  // either, costs one test of the combined mask.
-  for (; i + 63 <= c.LastCandidate; i += 64) {
-    const __m256i h0 = Hits256(pa + i, pb + i, va, vb);
-    const __m256i h1 = Hits256(pa + i + 32, pb + i + 32, va, vb);
-    const __m256i any = _mm256_or_si256(h0, h1);
+  // The positions before the first anchor's loads reach a 32-byte boundary go one by one, so
+  // that those loads never straddle two cache lines.
+  const int64_t misalignment = static_cast<int64_t>(reinterpret_cast<uintptr_t>(pa + c.First) & 31);
+  const int64_t lead = std::min<int64_t>((32 - misalignment) & 31, c.LastCandidate - c.First + 1);
+  const int64_t leadFound = ScanTail({c.Data, c.First, c.First + lead - 1}, c.First, a, b, verify);
+  if (leadFound >= 0) return leadFound;
+  int64_t i = c.First + lead;
+  // Four blocks per step while all lie wholly among the candidates; the common case, no hit in
+  // any, costs one test of the combined mask.
+  for (; i + 127 <= c.LastCandidate; i += 128) {
+    const __m256i h0 = Hits256<Form>(pa + i, pb + i, va, vb);
+    const __m256i h1 = Hits256<Form>(pa + i + 32, pb + i + 32, va, vb);
+    const __m256i h2 = Hits256<Form>(pa + i + 64, pb + i + 64, va, vb);
+    const __m256i h3 = Hits256<Form>(pa + i + 96, pb + i + 96, va, vb);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(h0, h1), _mm256_or_si256(h2, h3));
     if (_mm256_testz_si256(any, any)) continue;
-    const int64_t found0 = VerifyHits(i, static_cast<uint32_t>(_mm256_movemask_epi8(h0)), verify);
-    if (found0 >= 0) return found0;
-    const int64_t found1 = VerifyHits(i + 32, static_cast<uint32_t>(_mm256_movemask_epi8(h1)), verify);
-    if (found1 >= 0) return found1;
+    const __m256i blocks[4] = {h0, h1, h2, h3};
+    for (int k = 0; k < 4; ++k) {
+      const int64_t found = VerifyHits(i + 32 * k, static_cast<uint32_t>(_mm256_movemask_epi8(blocks[k])), verify);
+      if (found >= 0) return found;
+    }
   }
   for (; i + 31 <= c.LastCandidate; i += 32) {
-    const int64_t found = VerifyHits(i, static_cast<uint32_t>(_mm256_movemask_epi8(Hits256(pa + i, pb + i, va, vb))), verify);
+    const int64_t found =
+        VerifyHits(i, static_cast<uint32_t>(_mm256_movemask_epi8(Hits256<Form>(pa + i, pb + i, va, vb))), verify);
     if (found >= 0) return found;
   }
   return ScanTail(c, i, a, b, verify);
 }
 
-// The backward twin: two blocks per step from the last candidate down, the upper block first.
-template <class Verify>
+// The backward twin: four blocks per step from the last candidate down, the highest block first,
+// then blocks of 32 and the scalar rest at the low end.
+template <TTestForm Form, class Verify>
 __attribute__((target("avx2"))) int64_t ScanAvx2Backward(const TCandidates& c, const TAnchor& a, const TAnchor& b,
                                                          Verify& verify) {
   const TAnchor256 va = Broadcast256(a.Test);
   const TAnchor256 vb = Broadcast256(b.Test);
   const uint8_t* pa = c.Data + a.Offset;
   const uint8_t* pb = c.Data + b.Offset;
-  int64_t i = c.LastCandidate - 63;  // the start of the highest pair of blocks
-  for (; i >= c.First; i -= 64) {
-    const __m256i h0 = Hits256(pa + i, pb + i, va, vb);
-    const __m256i h1 = Hits256(pa + i + 32, pb + i + 32, va, vb);
-    const __m256i any = _mm256_or_si256(h0, h1);
+  int64_t i = c.LastCandidate - 127;  // the start of the highest four blocks
+  for (; i >= c.First; i -= 128) {
+    const __m256i h0 = Hits256<Form>(pa + i, pb + i, va, vb);
+    const __m256i h1 = Hits256<Form>(pa + i + 32, pb + i + 32, va, vb);
+    const __m256i h2 = Hits256<Form>(pa + i + 64, pb + i + 64, va, vb);
+    const __m256i h3 = Hits256<Form>(pa + i + 96, pb + i + 96, va, vb);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(h0, h1), _mm256_or_si256(h2, h3));
     if (_mm256_testz_si256(any, any)) continue;
-    const int64_t found1 = VerifyHitsBackward(i + 32, static_cast<uint32_t>(_mm256_movemask_epi8(h1)), verify);
-    if (found1 >= 0) return found1;
-    const int64_t found0 = VerifyHitsBackward(i, static_cast<uint32_t>(_mm256_movemask_epi8(h0)), verify);
-    if (found0 >= 0) return found0;
+    const __m256i blocks[4] = {h0, h1, h2, h3};
+    for (int k = 3; k >= 0; --k) {
+      const int64_t found = VerifyHitsBackward(i + 32 * k, static_cast<uint32_t>(_mm256_movemask_epi8(blocks[k])), verify);
+      if (found >= 0) return found;
+    }
   }
-  return ScanTailBackward(c, i + 63, a, b, verify);
+  // Candidates First..i + 127 are left; blocks of 32 from the top of them down.
+  for (i += 96; i >= c.First; i -= 32) {
+    const int64_t found =
+        VerifyHitsBackward(i, static_cast<uint32_t>(_mm256_movemask_epi8(Hits256<Form>(pa + i, pb + i, va, vb))), verify);
+    if (found >= 0) return found;
+  }
+  return ScanTailBackward(c, i + 31, a, b, verify);
 }
 
 #endif
@@ -258,17 +295,27 @@ int64_t Scan(const TCandidates& c, const TAnchor& a, const TAnchor& b, Verify& v
   if (a.Test.IsAny() && b.Test.IsAny()) level = TScanLevel::Plain;
   const bool backward = direction == TScanDirection::Backward;
 #ifdef QUINDLE_HAVE_X86_VECTORS
-  if (level == TScanLevel::AVX2) return backward ? ScanAvx2Backward(c, a, b, verify) : ScanAvx2(c, a, b, verify);
+  if (level == TScanLevel::AVX2) {
+    switch (std::max(FormOf(a.Test), FormOf(b.Test))) {
+      case TTestForm::Exact:
+        return backward ? ScanAvx2Backward<TTestForm::Exact>(c, a, b, verify) : ScanAvx2<TTestForm::Exact>(c, a, b, verify);
+      case TTestForm::Masked:
+        return backward ? ScanAvx2Backward<TTestForm::Masked>(c, a, b, verify) : ScanAvx2<TTestForm::Masked>(c, a, b, verify);
+      case TTestForm::Ranged:
+        return backward ? ScanAvx2Backward<TTestForm::Ranged>(c, a, b, verify) : ScanAvx2<TTestForm::Ranged>(c, a, b, verify);
+    }
+  }
   if (level == TScanLevel::SSE2) return backward ? ScanSse2Backward(c, a, b, verify) : ScanSse2(c, a, b, verify);
 #endif
   return backward ? ScanPlainBackward(c, verify) : ScanPlain(c, verify);
 }
 
 // Byte counts of the data, from all of it when short, else from 16 blocks spread over it; they
-// steer the choice of anchors only, never a result.
+// steer the choice of anchors only, never a result. The sample is kept small, since every search
+// pays for it whatever the size of the data.
 void SampleHistogram(const uint8_t* data, int64_t first, int64_t last, uint32_t (&hist)[256]) {
   std::fill(std::begin(hist), std::end(hist), 0u);
-  constexpr int64_t kBlock = 4096;
+  constexpr int64_t kBlock = 64;
   constexpr int64_t kBlocks = 16;
   const int64_t length = last - first + 1;
   if (length <= kBlock * kBlocks) {
@@ -341,8 +388,10 @@ int64_t FindPattern(const TScanRange& range, const std::vector<TByteTest>& patte
 
   TAnchor a, b;
   if (level != TScanLevel::Plain && length > 0) {
-    uint32_t hist[256];
-    SampleHistogram(data, c.First, c.LastCandidate + length - 1, hist);
+    // With two tests or fewer to choose from, the anchors are those tests whatever the counts.
+    const auto tested = std::count_if(pattern.begin(), pattern.end(), [](const TByteTest& t) { return !t.IsAny(); });
+    uint32_t hist[256] = {};
+    if (tested > 2) SampleHistogram(data, c.First, c.LastCandidate + length - 1, hist);
     ChooseAnchors(pattern, hist, a, b);
   }
   return Scan(c, a, b, verify, level, direction);

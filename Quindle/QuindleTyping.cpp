@@ -30,18 +30,21 @@ void TCustomQuindle::DoCharKeyForChrArea(char key) {
   TypeByte(c);
 }
 
-// The undo record is taken before the byte changes and the caret advances, the redo record after
-// both, so Undo puts the caret back on the typed digit and Redo where the advance left it.
+// Undo puts the caret back on the typed digit and Redo where the advance leaves it. Both records
+// are complete before the byte changes and before any handler runs, so that a handler that
+// raises or makes a change of its own finds the keystroke fully recorded, and earlier.
 void TCustomQuindle::TypeByte(uint8_t value) {
   const int32_t offset = GetOffset();
-  CreateUndoForModify(offset, 1, 1);
+  TChangeRecords records = RecordsForModify(offset, 1, &value, 1);
+  // The advance is the Right key's: one digit or one character, when the caret is shown.
+  if (FOptions & OptionBit(hoShowCaret)) records.Redo.CaretDLen = GetDLenByMove(FInHexArea ? 1 : 2);
   *GetRowColPointer(FCaretRow, FCaretCol) = value;
+  FModified = true;
+  FileRecords(records);
   MarkModified(offset, 1);
   DrawCurItem(false);
   DrawCurItem(true);
-  FModified = true;
   DoRightKey(false);
-  CreateRedoForModify(offset, 1, 1);
   DoOnChange();
 }
 

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -212,6 +213,17 @@ double MeasureMemchr(const uint8_t* data, int64_t size) {
     best = std::max(best, static_cast<double>(size) / seconds / 1e9);
   }
   return best;
+}
+
+void WarmMemory(int64_t bytes) {
+  if (bytes <= 0) return;
+  const auto size = static_cast<size_t>(bytes);
+  void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) return;
+  const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  volatile auto* bytesOf = static_cast<volatile uint8_t*>(block);
+  for (size_t at = 0; at < size; at += page) bytesOf[at] = 1;
+  ::munmap(block, size);
 }
 
 const std::string& WorkDirectory() {

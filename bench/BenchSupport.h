@@ -76,6 +76,12 @@ bool PrintSummary();
 // benchmark of the group was filtered out).
 double MeasureMemchr(const uint8_t* data, int64_t size);
 
+// Touches every page of a fresh block of `bytes` and gives it back. On this kind of machine memory
+// that stayed free for a while is slow to take again; every timing, ours and the reference's,
+// runs just after this call with the size it is about to take, so that neither side pays for the
+// other's memory.
+void WarmMemory(int64_t bytes);
+
 // A directory of its own for the files of the run, removed at exit.
 const std::string& WorkDirectory();
 // Writes `size` random bytes into the file.

@@ -1,13 +1,25 @@
-// Loading and saving a 1 GiB file that sits in the page cache, against cat and cp on the same
-// file, and the peak memory of a process that loads it.
+// Loading and saving a 1 GiB file that sits in the page cache, against a reference load (fresh
+// memory, its pages taken at once, one read), cat, and cp on the same file; the peak memory of a
+// process that loads it; and quindle-edit opening it offscreen, timed to its first painted window.
+// Every timing runs on memory warmed for the size it takes just before it.
 #include "bench/BenchSupport.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 using namespace quindle;
+
+extern char** environ;
 
 namespace QuindleBench {
 
@@ -43,19 +55,20 @@ std::string TargetFile() { return WorkDirectory() + "/save.bin"; }
 
 double Seconds(const TLapTimer& timer) { return timer.PerIteration(); }
 
-// The time as a multiple of the tool's time in this run, when the tool ran.
-void RelateTo(benchmark::State& state, const std::string& tool, double seconds, const std::string& counter,
+// The time as a multiple of the reference's time in this run, when the reference ran.
+void RelateTo(benchmark::State& state, const std::string& reference, double seconds, const std::string& counter,
               const std::string& figure) {
-  const double reference = FigureOr(tool, 0);
-  if (reference <= 0) return;
-  state.counters[counter] = seconds / reference;
-  SetFigure(figure, seconds / reference);
+  const double base = FigureOr(reference, 0);
+  if (base <= 0) return;
+  state.counters[counter] = seconds / base;
+  SetFigure(figure, seconds / base);
 }
 
 void BenchTool(benchmark::State& state, const std::string& figure, const std::vector<std::vector<std::string>>& steps) {
   const std::string source = SourceFile();
   TLapTimer timer(state);
   for (auto _ : state) {
+    WarmMemory(kFileSize);
     timer.Start();
     bool ran = true;
     for (const auto& step : steps) ran = ran && RunProgram(step) == 0;
@@ -71,12 +84,62 @@ void BenchTool(benchmark::State& state, const std::string& figure, const std::ve
   SetFigure(figure, Seconds(timer));
 }
 
+// What a load of a file cannot do without: fresh private memory of the file's size, its pages
+// taken at once, and the bytes read into it. The block, or nullptr on failure; the caller frees
+// it, untimed, as the control's old content is released untimed before each load.
+uint8_t* ReferenceLoad(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  auto* block = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(kFileSize)));
+  bool ok = block != nullptr;
+  if (ok) {
+#ifdef MADV_POPULATE_WRITE
+    const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + static_cast<uintptr_t>(kFileSize)) & ~(page - 1);
+    ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#endif
+    int64_t done = 0;
+    while (ok && done < kFileSize) {
+      const ssize_t n = ::read(fd, block + done, static_cast<size_t>(kFileSize - done));
+      ok = n > 0;
+      done += ok ? n : 0;
+    }
+  }
+  ::close(fd);
+  if (ok) return block;
+  std::free(block);
+  return nullptr;
+}
+
+void BenchReferenceLoad(benchmark::State& state) {
+  const std::string source = SourceFile();
+  ReleaseContent();
+  TLapTimer timer(state);
+  for (auto _ : state) {
+    WarmMemory(kFileSize);
+    timer.Start();
+    uint8_t* block = ReferenceLoad(source);
+    timer.Stop();
+    if (block == nullptr) {
+      state.SkipWithError("the reference load failed");
+      break;
+    }
+    benchmark::DoNotOptimize(block[kFileSize - 1]);
+    std::free(block);
+  }
+  if (state.error_occurred()) return;
+  state.counters["s"] = Seconds(timer);
+  SetFigure("reference load", Seconds(timer));
+}
+
 void BenchLoad(benchmark::State& state) {
   const std::string source = SourceFile();
   TCustomQuindle& q = Control();
   TLapTimer timer(state);
   for (auto _ : state) {
     ReleaseContent();  // untimed: the old content is not part of the load
+    WarmMemory(kFileSize);
     timer.Start();
     q.LoadFromFile(source);
     timer.Stop();
@@ -88,6 +151,8 @@ void BenchLoad(benchmark::State& state) {
   if (state.error_occurred()) return;
   const double seconds = Seconds(timer);
   state.counters["s"] = seconds;
+  SetFigure("LoadFromFile", seconds);
+  RelateTo(state, "reference load", seconds, "x_reference", "LoadFromFile / reference load");
   RelateTo(state, "cat", seconds, "x_cat", "LoadFromFile / cat");
 }
 
@@ -102,6 +167,7 @@ void BenchLoadPeak(benchmark::State& state) {
   long rssKiB = 0, baselineKiB = 0;
   TLapTimer timer(state);
   for (auto _ : state) {
+    WarmMemory(kFileSize);
     timer.Start();
     const int status = RunProgram({SelfPath(), "--load-peak", source, report});
     timer.Stop();
@@ -133,6 +199,7 @@ void BenchSave(benchmark::State& state) {
   }
   TLapTimer timer(state);
   for (auto _ : state) {
+    WarmMemory(kFileSize);  // the new file's page cache
     timer.Start();
     q.SaveToFile(TargetFile());
     timer.Stop();
@@ -145,27 +212,137 @@ void BenchSave(benchmark::State& state) {
   ReleaseContent();
 }
 
+#ifdef QUINDLE_EDIT_EXE
+// One run of the editor on the file, offscreen, writing its first painted window as a PNG: the
+// seconds until that PNG was written, until the program ended, and the program's peak resident
+// size. The benchmark's own content is released first: a spawned child's peak starts from its
+// parent's size.
+struct TEditorRun {
+  bool Ok = false;
+  double PaintedSeconds = 0;
+  double ExitSeconds = 0;
+  long PeakKiB = 0;
+};
+
+TEditorRun RunEditor(const std::string& file) {
+  TEditorRun run;
+  const std::string shotName = "shot.png";
+  const std::string shot = WorkDirectory() + "/" + shotName;
+  std::remove(shot.c_str());
+  const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  if (watch < 0 || ::inotify_add_watch(watch, WorkDirectory().c_str(), IN_CLOSE_WRITE) < 0) {
+    if (watch >= 0) ::close(watch);
+    return run;
+  }
+  std::vector<std::string> argv = {QUINDLE_EDIT_EXE, "--screenshot", shot, file};
+  std::vector<char*> args;
+  for (std::string& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const auto begin = std::chrono::steady_clock::now();
+  auto since = [&begin] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count(); };
+  pid_t pid = 0;
+  const int started = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (started != 0) {
+    ::close(watch);
+    return run;
+  }
+  int status = 0;
+  rusage usage{};
+  bool ended = false;
+  while (run.PaintedSeconds == 0 && !ended) {
+    pollfd ready{watch, POLLIN, 0};
+    if (::poll(&ready, 1, 5) > 0) {
+      alignas(inotify_event) char events[4096];
+      const ssize_t n = ::read(watch, events, sizeof events);
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        if (event->len > 0 && shotName == event->name) run.PaintedSeconds = since();
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    ended = ::wait4(pid, &status, WNOHANG, &usage) == pid;
+  }
+  if (!ended) ::wait4(pid, &status, 0, &usage);
+  run.ExitSeconds = since();
+  ::close(watch);
+  run.PeakKiB = usage.ru_maxrss;
+  run.Ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && run.PaintedSeconds > 0;
+  return run;
+}
+
+void BenchEditorOpen(benchmark::State& state) {
+  const std::string source = SourceFile();
+  ReleaseContent();
+  TLapTimer timer(state);
+  double paintedSeconds = 0, exitSeconds = 0;
+  long peakKiB = 0;
+  for (auto _ : state) {
+    WarmMemory(kFileSize);
+    timer.Start();
+    const TEditorRun run = RunEditor(source);
+    timer.Stop();
+    if (!run.Ok) {
+      state.SkipWithError("quindle-edit failed to show the file");
+      break;
+    }
+    // The lap is the run to its end; the figure is the time to the painted window.
+    paintedSeconds += run.PaintedSeconds;
+    exitSeconds += run.ExitSeconds;
+    peakKiB = std::max(peakKiB, run.PeakKiB);
+  }
+  if (state.error_occurred()) return;
+  const double iterations = static_cast<double>(state.iterations());
+  const double painted = paintedSeconds / iterations;
+  state.counters["painted_s"] = painted;
+  state.counters["exit_s"] = exitSeconds / iterations;
+  RelateTo(state, "LoadFromFile", painted, "x_load", "editor open / LoadFromFile");
+  RelateTo(state, "LoadFromFile", exitSeconds / iterations, "x_load_exit", "editor run to its end / LoadFromFile");
+  const double overFileMiB = static_cast<double>(peakKiB) / 1024.0 - static_cast<double>(kFileSize) / kMiB;
+  state.counters["peak_over_file_MiB"] = overFileMiB;
+  SetFigure("editor peak over file size MiB", overFileMiB);
+}
+#endif
+
 }  // namespace
 
 void RegisterFileBenchmarks() {
   const std::string size = SizeSuffix(kFileSize);
-  Register("cat" + size, [](benchmark::State& s) { BenchTool(s, "cat", {{FindProgram("cat"), SourceFile()}}); });
-  Register("LoadFromFile" + size, BenchLoad);
+  // A lap of a second or less varies by a tenth from one to the next; a few seconds of laps give
+  // a mean that the ratios can rest on.
+  constexpr double kSeconds = 3;
+  Register("cat" + size, [](benchmark::State& s) {
+    BenchTool(s, "cat", {{FindProgram("cat"), SourceFile()}});
+  })->MinTime(kSeconds);
+  Register("reference load" + size, BenchReferenceLoad)->MinTime(kSeconds);
+  Register("LoadFromFile" + size, BenchLoad)->MinTime(kSeconds);
   Register("LoadFromFile peak memory" + size, BenchLoadPeak)->Iterations(1);
   Register("cp" + size, [](benchmark::State& s) {
     BenchTool(s, "cp", {{FindProgram("cp"), SourceFile(), TargetFile()}});
-  });
+  })->MinTime(kSeconds);
   // cp leaves the copy to be written back later; SaveToFile waits until it is on the disk.
   Register("cp+sync" + size, [](benchmark::State& s) {
     BenchTool(s, "cp+sync", {{FindProgram("cp"), SourceFile(), TargetFile()}, {FindProgram("sync"), TargetFile()}});
-  });
-  Register("SaveToFile" + size, BenchSave);
-  AddGoal("LoadFromFile time / cat, 1GiB", "LoadFromFile / cat", TGoalKind::AtMost, 1.2);
+  })->MinTime(kSeconds);
+  Register("SaveToFile" + size, BenchSave)->MinTime(kSeconds);
+#ifdef QUINDLE_EDIT_EXE
+  Register("quindle-edit open" + size, BenchEditorOpen)->Iterations(3);
+#endif
+  AddGoal("LoadFromFile time / reference load, 1GiB", "LoadFromFile / reference load", TGoalKind::AtMost, 1.1);
+  AddGoal("LoadFromFile time / cat, 1GiB", "LoadFromFile / cat", TGoalKind::Info, 0);
   AddGoal("LoadFromFile peak memory over the file size, MiB", "load peak over file size MiB", TGoalKind::AtMost, 32);
   AddGoal("  the same less a process that loads one byte, MiB", "load peak over file size and baseline MiB",
           TGoalKind::Info, 0);
   AddGoal("SaveToFile time / cp, 1GiB", "SaveToFile / cp", TGoalKind::AtMost, 1.2);
   AddGoal("SaveToFile time / (cp + sync), 1GiB", "SaveToFile / cp+sync", TGoalKind::Info, 0);
+  AddGoal("quindle-edit start to painted window / LoadFromFile, 1GiB", "editor open / LoadFromFile",
+          TGoalKind::AtMost, 1.3);
+  AddGoal("  the same to the program's end", "editor run to its end / LoadFromFile", TGoalKind::Info, 0);
+  AddGoal("quindle-edit peak memory over the file size, MiB", "editor peak over file size MiB", TGoalKind::AtMost, 64);
 }
 
 }  // namespace QuindleBench

@@ -1,15 +1,19 @@
-# Install rules and the package configuration that find_package(Quindle) reads: the libraries
-# under the Quindle:: namespace, the public headers at the include paths the sources use
-# ("Quindle/Quindle.h", "host/..."), QuindleConfig.cmake and its version file.
-include(GNUInstallDirs)
+# Install rules and the package descriptions consumers read: the libraries under the Quindle::
+# namespace, the public headers in include/quindle/ (included as "Quindle/Quindle.h",
+# "host/...", "QuindleQt/QuindleWidget.h", "QuindleReg/..."), QuindleConfig.cmake with its version
+# file (find_package(Quindle 1.0): any 1.x satisfies a request for 1.0 or lower 1.y), and
+# pkg-config files (quindle.pc; quindle-qt.pc with the Qt widget) beside them.
 include(CMakePackageConfigHelpers)
 
 option(QUINDLE_INSTALL "Generate the install rules and the package configuration" ${PROJECT_IS_TOP_LEVEL})
 if(NOT QUINDLE_INSTALL)
+  quindle_part(NAME "install rules, CMake package, pkg-config files" OFF "QUINDLE_INSTALL=OFF" REQUIRED)
   return()
 endif()
 
 set(QUINDLE_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Quindle)
+set(QUINDLE_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+set(QUINDLE_INSTALL_HEADERDIR ${CMAKE_INSTALL_INCLUDEDIR}/quindle)
 
 set(_quindle_export_targets quindle_host quindle)
 set(QUINDLE_EXPORTS_QT OFF)
@@ -48,21 +52,21 @@ install(TARGETS ${_quindle_export_targets}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# Headers keep their folders. The layer's internal header stays behind, and so do the Designer
-# plugin's sources and the Qt backend's folder when the backend is not built.
+# Headers keep their folders below include/quindle/. The layer's internal header and the Qt
+# backend's private ones stay behind, and so do the Designer plugin's sources; the Qt backend's
+# and the widget's headers go only with the Qt libraries.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/Quindle ${PROJECT_SOURCE_DIR}/QuindleReg
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+  DESTINATION ${QUINDLE_INSTALL_HEADERDIR}
   FILES_MATCHING PATTERN "*.h" PATTERN "designer" EXCLUDE)
-set(_quindle_host_excludes PATTERN "Internal.h" EXCLUDE)
-if(NOT QUINDLE_EXPORTS_QT)
-  list(APPEND _quindle_host_excludes PATTERN "qt" EXCLUDE)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/host
+  DESTINATION ${QUINDLE_INSTALL_HEADERDIR}
+  FILES_MATCHING PATTERN "*.h" PATTERN "Internal.h" EXCLUDE PATTERN "qt" EXCLUDE)
+if(QUINDLE_EXPORTS_QT)
+  install(FILES ${PROJECT_SOURCE_DIR}/host/qt/QtBackend.h DESTINATION ${QUINDLE_INSTALL_HEADERDIR}/host/qt)
 endif()
 if(TARGET quindle_qt)
-  install(FILES ${PROJECT_SOURCE_DIR}/QuindleQt/QuindleWidget.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/QuindleQt)
+  install(FILES ${PROJECT_SOURCE_DIR}/QuindleQt/QuindleWidget.h DESTINATION ${QUINDLE_INSTALL_HEADERDIR}/QuindleQt)
 endif()
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/host
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
-  FILES_MATCHING PATTERN "*.h" ${_quindle_host_excludes})
 
 install(EXPORT QuindleTargets
   NAMESPACE Quindle::
@@ -72,15 +76,37 @@ install(EXPORT QuindleTargets
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/QuindleConfig.cmake.in
   ${PROJECT_BINARY_DIR}/QuindleConfig.cmake
   INSTALL_DESTINATION ${QUINDLE_INSTALL_CMAKEDIR})
+# One major version keeps its interface: a request for 1.0 takes any 1.x at least as new.
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/QuindleConfigVersion.cmake
   VERSION ${PROJECT_VERSION}
-  COMPATIBILITY SameMinorVersion)
+  COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/QuindleConfig.cmake ${PROJECT_BINARY_DIR}/QuindleConfigVersion.cmake
   DESTINATION ${QUINDLE_INSTALL_CMAKEDIR})
 
+# pkg-config files that find the prefix from where they lie, so that an installed tree can be
+# moved (a DESTDIR, dpkg -x into another root) and still be used.
+if(IS_ABSOLUTE "${QUINDLE_INSTALL_PKGCONFIGDIR}")
+  set(QUINDLE_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+else()
+  file(RELATIVE_PATH _quindle_prefix_from_pc /${QUINDLE_INSTALL_PKGCONFIGDIR} /)
+  string(REGEX REPLACE "/$" "" _quindle_prefix_from_pc "${_quindle_prefix_from_pc}")
+  set(QUINDLE_PC_PREFIX "\${pcfiledir}/${_quindle_prefix_from_pc}")
+endif()
+set(QUINDLE_PC_SANITIZE "")
+if(QUINDLE_SANITIZE)
+  set(QUINDLE_PC_SANITIZE " -fsanitize=address,undefined")
+endif()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/quindle.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/quindle.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/quindle.pc DESTINATION ${QUINDLE_INSTALL_PKGCONFIGDIR})
+if(TARGET quindle_qt)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/quindle-qt.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/quindle-qt.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/quindle-qt.pc DESTINATION ${QUINDLE_INSTALL_PKGCONFIGDIR})
+endif()
+quindle_part(NAME "install rules, CMake package, pkg-config files" BUILT)
+
 unset(_quindle_export_targets)
-unset(_quindle_host_excludes)
 unset(_quindle_lib_from_bin)
+unset(_quindle_prefix_from_pc)
 unset(_quindle_app_dirs)
 unset(_dir_targets)
 unset(_target)

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 namespace quindle::host {
 
@@ -23,7 +24,8 @@ struct TFontSpec {
   TFontPitch Pitch = fpDefault;
   TFontStyles Style = 0;
   TFontCharset Charset = DEFAULT_CHARSET;
-  friend bool operator==(const TFontSpec&, const TFontSpec&) = default;
+  friend bool operator==(const TFontSpec& a, const TFontSpec& b) { return std::tie(a.Name, a.Height, a.Pitch, a.Style, a.Charset) == std::tie(b.Name, b.Height, b.Pitch, b.Style, b.Charset); }
+  friend bool operator!=(const TFontSpec& a, const TFontSpec& b) { return !(a == b); }
 };
 TFontSpec FontSpecOf(const TFont& font);
 

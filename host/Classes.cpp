@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,7 +73,8 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
 TMemoryStream::~TMemoryStream() { std::free(FMemory); }
 
 // Capacities are whole multiples of 8 KiB; the block is reallocated whenever the rounded
-// capacity changes, so it may move on growth and on shrinking.
+// capacity changes, so it may move on growth and on shrinking. Shrinking never fails: when no
+// smaller block can be had, the larger one is kept.
 void TMemoryStream::Reserve(int64_t capacity) {
   constexpr int64_t kGranule = 8192;
   if (capacity < 0) throw EOutOfMemory("Out of memory");
@@ -82,8 +87,15 @@ void TMemoryStream::Reserve(int64_t capacity) {
     FCapacity = 0;
     return;
   }
-  void* block = std::realloc(FMemory, static_cast<size_t>(rounded));
-  if (block == nullptr) throw EOutOfMemory("Out of memory");
+  const bool shrinking = rounded < FCapacity;
+  void* block = shrinking && THostFaults::Trip(HostFaults().FailStreamShrink)
+                    ? nullptr
+                    : std::realloc(FMemory, static_cast<size_t>(rounded));
+  if (block == nullptr) {
+    // A smaller size always fits the block already held: the bytes stay where they are.
+    if (shrinking) return;
+    throw EOutOfMemory("Out of memory");
+  }
   FMemory = static_cast<uint8_t*>(block);
   FCapacity = rounded;
 }
@@ -142,15 +154,68 @@ void TMemoryStream::Clear() {
   FPosition = 0;
 }
 
+namespace {
+
+[[noreturn]] void RaiseTooLarge(const std::string& size, int64_t limit) {
+  throw EReadError("Cannot load " + size + " bytes: at most " + std::to_string(limit) + " bytes fit");
+}
+
+// Asks the system for the pages of a fresh block at once, which costs far less than taking them
+// one fault at a time while the bytes are copied in. Where the system cannot, the pages come on
+// first touch as before.
+void PopulateForWriting(void* block, int64_t size) {
+#ifdef MADV_POPULATE_WRITE
+  constexpr int64_t kWorthIt = 1 << 20;
+  if (size < kWorthIt) return;
+  const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<uintptr_t>(block);
+  const uintptr_t first = (begin + page - 1) & ~(page - 1);
+  const uintptr_t end = (begin + static_cast<uintptr_t>(size)) & ~(page - 1);
+  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+  (void)block;
+  (void)size;
+#endif
+}
+
+}  // namespace
+
+void TMemoryStream::ReadWhole(TStream& source, int64_t size) {
+  Reserve(size);
+  PopulateForWriting(FMemory, size);
+  if (source.Read(FMemory, size) != size) throw EReadError("Stream read error");
+  FSize = size;
+}
+
+// Grows by doubling, so that the bytes of a long pipe are moved a few times at most (a large
+// block grows in place or by remapping its pages), and never past the first byte beyond the limit.
+void TMemoryStream::ReadToEnd(TStream& source, int64_t limit) {
+  constexpr int64_t kFirstBlock = 64 * 1024;
+  const int64_t ceiling = limit < INT64_MAX ? limit + 1 : limit;
+  for (;;) {
+    if (FSize == std::min(FCapacity, ceiling)) Reserve(std::min(std::max(2 * FCapacity, kFirstBlock), ceiling));
+    const int64_t got = source.Read(FMemory + FSize, std::min(FCapacity, ceiling) - FSize);
+    if (got <= 0) return;
+    FSize += got;
+    if (FSize > limit) RaiseTooLarge(std::to_string(limit + 1) + " or more", limit);
+  }
+}
+
 // Read into a block of its own first, so that a failing source leaves this stream as it was.
-void TMemoryStream::LoadFromStream(TStream& source) {
+void TMemoryStream::LoadFromStream(TStream& source, int64_t limit) {
+  if (HostFaults().LoadLimit >= 0) limit = std::min(limit, HostFaults().LoadLimit);
   source.SetPosition(0);
-  const int64_t count = source.Size();
+  const int64_t size = source.Size();
+  if (size > limit) RaiseTooLarge(std::to_string(size), limit);
   TMemoryStream loaded;
-  loaded.SetSize(count);
-  source.ReadBuffer(loaded.FMemory, count);
+  if (size > 0)
+    loaded.ReadWhole(source, size);
+  else
+    loaded.ReadToEnd(source, limit);
   TakeOver(loaded);
 }
+
+void TMemoryStream::LoadFromStream(TStream& source) { LoadFromStream(source, INT64_MAX); }
 
 void TMemoryStream::LoadFromFile(const std::string& fileName) {
   TFileStream file(fileName, fmOpenRead | fmShareDenyNone);
@@ -175,50 +240,41 @@ void TMemoryStream::TakeOver(TMemoryStream& other) {
   other.FSize = other.FCapacity = other.FPosition = 0;
 }
 
-// ---- TFileStream -------------------------------------------------------------------------------
+// ---- THandleStream and TFileStream ------------------------------------------------------------
 
-TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : FFileName(fileName) {
-  if (mode == fmCreate || (mode & 0xFF00) == fmCreate) {
-    FHandle = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (FHandle < 0)
-      throw EFCreateError("Cannot create file \"" + fileName + "\". " + SystemReason(errno));
-    return;
-  }
-  int flags = O_RDONLY;
-  if ((mode & 0x0F) == fmOpenWrite) flags = O_WRONLY;
-  if ((mode & 0x0F) == fmOpenReadWrite) flags = O_RDWR;
-  // Opened without waiting, so that a named pipe nobody writes to cannot hang the caller; reads
-  // wait again as usual.
-  FHandle = ::open(fileName.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
-  if (FHandle < 0) throw EFOpenError("Cannot open file \"" + fileName + "\". " + SystemReason(errno));
-  ::fcntl(FHandle, F_SETFL, ::fcntl(FHandle, F_GETFL) & ~O_NONBLOCK);
-  struct stat info {};
-  if (::fstat(FHandle, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(FHandle);
-    FHandle = -1;
-    throw EFOpenError("Cannot open file \"" + fileName + "\". " + SystemReason(EISDIR));
-  }
+void THandleStream::RaiseRead(int error) const {
+  throw EReadError("Cannot read file \"" + FName + "\". " + SystemReason(error));
 }
 
-TFileStream::~TFileStream() {
-  if (FHandle >= 0) ::close(FHandle);
-}
-
-int64_t TFileStream::Read(void* buffer, int64_t count) {
+// An armed read failure lets its budget through and then fails as the disk would (EIO).
+int64_t THandleStream::Read(void* buffer, int64_t count) {
   if (count <= 0) return 0;
-  count = Allowed(HostFaults().FailFileReadAfter, count);
+  int64_t& budget = HostFaults().FailFileReadAfter;
+  if (budget == 0) RaiseRead(EIO);
+  count = Allowed(budget, count);
   int64_t done = 0;
   while (done < count) {
     const ssize_t n = ::read(FHandle, static_cast<uint8_t*>(buffer) + done, static_cast<size_t>(count - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += n;
+    if (n == 0) break;
+    if (n > 0) {
+      done += n;
+      continue;
+    }
+    if (errno == EINTR) continue;
+    // A descriptor shared with a program that made it non-blocking: wait for the bytes.
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      pollfd ready{FHandle, POLLIN, 0};
+      ::poll(&ready, 1, -1);
+      continue;
+    }
+    if (done > 0) break;  // the bytes so far are delivered; the failure comes again on the next read
+    RaiseRead(errno);
   }
-  Spend(HostFaults().FailFileReadAfter, done);
+  Spend(budget, done);
   return done;
 }
 
-int64_t TFileStream::Write(const void* buffer, int64_t count) {
+int64_t THandleStream::Write(const void* buffer, int64_t count) {
   if (count <= 0) return 0;
   count = Allowed(HostFaults().FailFileWriteAfter, count);
   int64_t done = 0;
@@ -233,16 +289,53 @@ int64_t TFileStream::Write(const void* buffer, int64_t count) {
   return done;
 }
 
-int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
+int64_t THandleStream::Seek(int64_t offset, TSeekOrigin origin) {
   int whence = SEEK_SET;
   if (origin == soCurrent) whence = SEEK_CUR;
   if (origin == soEnd) whence = SEEK_END;
   return ::lseek(FHandle, offset, whence);
 }
 
-void TFileStream::SetSize(int64_t size) {
+// Character devices seek to 0 and /dev/zero never ends, so only files with a real size tell it.
+int64_t THandleStream::Size() {
+  struct stat info {};
+  if (::fstat(FHandle, &info) != 0) return -1;
+  if (S_ISREG(info.st_mode)) return info.st_size;
+  if (S_ISBLK(info.st_mode)) return TStream::Size();
+  return -1;
+}
+
+void THandleStream::SetSize(int64_t size) {
   if (::ftruncate(FHandle, size) != 0) throw EWriteError("Stream write error");
   if (Position() > size) Seek(size, soBeginning);
+}
+
+TFileStream::TFileStream(const std::string& fileName, uint16_t mode) {
+  FName = fileName;
+  if (mode == fmCreate || (mode & 0xFF00) == fmCreate) {
+    FHandle = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (FHandle < 0)
+      throw EFCreateError("Cannot create file \"" + fileName + "\". " + SystemReason(errno));
+    return;
+  }
+  int flags = O_RDONLY;
+  if ((mode & 0x0F) == fmOpenWrite) flags = O_WRONLY;
+  if ((mode & 0x0F) == fmOpenReadWrite) flags = O_RDWR;
+  // Opened without waiting, so that a named pipe nobody writes to cannot hang the caller (it reads
+  // as ended); reads wait again as usual.
+  FHandle = ::open(fileName.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+  if (FHandle < 0) throw EFOpenError("Cannot open file \"" + fileName + "\". " + SystemReason(errno));
+  ::fcntl(FHandle, F_SETFL, ::fcntl(FHandle, F_GETFL) & ~O_NONBLOCK);
+  struct stat info {};
+  if (::fstat(FHandle, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(FHandle);
+    FHandle = -1;
+    throw EFOpenError("Cannot open file \"" + fileName + "\". " + SystemReason(EISDIR));
+  }
+}
+
+TFileStream::~TFileStream() {
+  if (FHandle >= 0) ::close(FHandle);
 }
 
 void TFileStream::Flush() {
@@ -260,9 +353,38 @@ void TStrings::EndUpdate() {
   if (--FUpdateCount == 0) SetUpdateState(false);
 }
 
+void TStrings::Rebuild(int count, const TLineBuilder& build) {
+  Clear();
+  SetCapacity(count);
+  AnsiString line;
+  for (int i = 0; i < count; ++i) {
+    build(i, line);
+    Add(line);
+  }
+}
+
 int TStringList::Add(const AnsiString& s) {
   FItems.push_back(s);
   return static_cast<int>(FItems.size()) - 1;
+}
+
+void TStringList::SetCapacity(int capacity) {
+  if (capacity > 0) FItems.reserve(static_cast<size_t>(capacity));
+}
+
+void TStringList::Rebuild(int count, const TLineBuilder& build) {
+  const size_t wanted = static_cast<size_t>(std::max(count, 0));
+  size_t done = 0;
+  try {
+    // The surplus goes before the room is made, so that growing moves only the lines that stay.
+    if (wanted < FItems.size()) FItems.resize(wanted);
+    FItems.reserve(wanted);
+    FItems.resize(wanted);
+    for (; done < wanted; ++done) build(static_cast<int>(done), FItems[done]);
+  } catch (...) {
+    FItems.resize(std::min(done, FItems.size()));
+    throw;
+  }
 }
 
 int64_t TReadOnlyStream::Read(void* buffer, int64_t count) {

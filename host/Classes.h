@@ -4,7 +4,9 @@
 #include "host/System.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quindle::host {
@@ -13,6 +15,7 @@ enum TSeekOrigin { soBeginning = 0, soCurrent = 1, soEnd = 2 };
 
 // A sequence of bytes with a position. Read and Write move as many bytes as they can and
 // say how many; ReadBuffer and WriteBuffer raise EReadError / EWriteError on a short transfer.
+// Size is -1 for a stream that cannot tell it (a pipe, a device).
 class TStream : public TObject {
  public:
   virtual int64_t Read(void* buffer, int64_t count) = 0;
@@ -45,7 +48,13 @@ class TMemoryStream : public TStream {
 
   void* Memory() const { return FMemory; }
   void Clear();
-  // Replaces the content with all of source, read from its beginning whatever its position.
+  // Replaces the content with all of source, read from its beginning whatever its position. A
+  // source that tells its size is read into a block of that size taken at once, without zeroing
+  // it; one that does not (Size 0 or -1: a pipe, a device, a file the system reports as empty) is
+  // read until it ends, the block growing as the bytes come. More than `limit` bytes raise
+  // EReadError: a told size before anything is read or allocated, an untold one as soon as the
+  // bytes read pass the limit. Any failure leaves this stream as it was.
+  void LoadFromStream(TStream& source, int64_t limit);
   void LoadFromStream(TStream& source);
   void LoadFromFile(const std::string& fileName);
   // Writes all bytes into target at its position.
@@ -57,6 +66,8 @@ class TMemoryStream : public TStream {
 
  private:
   void Reserve(int64_t capacity);
+  void ReadWhole(TStream& source, int64_t size);
+  void ReadToEnd(TStream& source, int64_t limit);
 
   uint8_t* FMemory = nullptr;
   int64_t FSize = 0;
@@ -91,27 +102,47 @@ constexpr uint16_t fmOpenReadWrite = 0x0002;
 constexpr uint16_t fmShareDenyNone = 0x0040;
 constexpr uint16_t fmCreate = 0xFF00;
 
-// A file opened by name. Opening raises EFOpenError, creating EFCreateError, both with a message
-// that names the file and the system's reason.
-class TFileStream : public TStream {
+// A stream over a system file descriptor that it does not own (standard input, say). Size comes
+// from the file's status: a regular file's size, a block device's end, -1 for anything else (a
+// pipe, a socket, a character device), whose end is only found by reading. Read waits for bytes
+// that are not there yet and raises EReadError, naming the stream and the system's reason, when
+// the system reports a failure.
+class THandleStream : public TStream {
  public:
-  TFileStream(const std::string& fileName, uint16_t mode);
-  ~TFileStream() override;
+  THandleStream(int handle, std::string name) : FHandle(handle), FName(std::move(name)) {}
 
   int64_t Read(void* buffer, int64_t count) override;
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  int64_t Size() override;
   void SetSize(int64_t size) override;
 
-  const std::string& FileName() const { return FFileName; }
   int Handle() const { return FHandle; }
+
+ protected:
+  THandleStream() = default;
+  [[noreturn]] void RaiseRead(int error) const;
+
+  int FHandle = -1;
+  std::string FName;
+};
+
+// A file opened by name. Opening raises EFOpenError, creating EFCreateError, both with a message
+// that names the file and the system's reason.
+class TFileStream : public THandleStream {
+ public:
+  TFileStream(const std::string& fileName, uint16_t mode);
+  ~TFileStream() override;
+  TFileStream(const TFileStream&) = delete;
+  TFileStream& operator=(const TFileStream&) = delete;
+
+  const std::string& FileName() const { return FName; }
   // Flushes written bytes to the disk; raises EWriteError on failure.
   void Flush();
-
- private:
-  std::string FFileName;
-  int FHandle = -1;
 };
+
+// Writes line `index` of a list being rebuilt into `line`, which may still hold an earlier text.
+using TLineBuilder = std::function<void(int index, AnsiString& line)>;
 
 // A list of text lines with nested update brackets.
 class TStrings : public TPersistent {
@@ -120,6 +151,12 @@ class TStrings : public TPersistent {
   virtual AnsiString Get(int index) const = 0;
   virtual int Add(const AnsiString& s) = 0;
   virtual void Clear() = 0;
+  // Makes room for `capacity` lines before they are added; a list that keeps no room ignores it.
+  virtual void SetCapacity(int capacity) { (void)capacity; }
+  // Replaces every line with `count` lines, line i written by `build`. This form clears the list,
+  // makes room and adds each line; a list that holds its own strings may write the lines into
+  // them instead. When `build` or an Add raises, the lines finished so far stay.
+  virtual void Rebuild(int count, const TLineBuilder& build);
 
   void BeginUpdate();
   void EndUpdate();
@@ -139,6 +176,11 @@ class TStringList : public TStrings {
   AnsiString Get(int index) const override { return FItems.at(index); }
   int Add(const AnsiString& s) override;
   void Clear() override { FItems.clear(); }
+  void SetCapacity(int capacity) override;
+  // Writes the lines into the list's own strings: room for all of them is made once, and the
+  // strings of the lines already there are written over, so that a list rebuilt to a similar
+  // size allocates nothing.
+  void Rebuild(int count, const TLineBuilder& build) override;
   const std::vector<AnsiString>& Items() const { return FItems; }
 
  private:

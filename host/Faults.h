@@ -1,4 +1,5 @@
-// Failures a test can arm in the platform layer: each counts down and then fails once.
+// Failures a test can arm in the platform layer: each counts down and then fails once, or
+// narrows a limit.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,8 @@ namespace quindle::host {
 struct THostFaults {
   // The next n-th memory-stream growth fails with EOutOfMemory (0: never).
   int FailStreamGrowth = 0;
+  // The next n-th memory-stream shrink finds no smaller block, as a refusing allocator (0: never).
+  int FailStreamShrink = 0;
   // File writes fail (as on a full disk) after this many bytes have been written (-1: never).
   int64_t FailFileWriteAfter = -1;
   // File reads fail after this many bytes have been read (-1: never).
@@ -22,6 +25,9 @@ struct THostFaults {
   bool FailFormatRegistration = false;
   // Renaming a file over another fails.
   bool FailRename = false;
+  // Loads into a memory stream take at most this many bytes, whatever the caller allows (-1: the
+  // caller's limit), so that a test reaches the limit without reading gigabytes.
+  int64_t LoadLimit = -1;
 
   void Reset() { *this = THostFaults{}; }
   // Counts a countdown down; true when this call is the one that fails.

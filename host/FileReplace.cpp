@@ -4,11 +4,14 @@
 #include "host/Faults.h"
 #include "host/System.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -25,12 +28,18 @@ std::string Reason(int error) { return std::strerror(error); }
   throw EWriteError("Cannot write file \"" + fileName + "\". " + Reason(error));
 }
 
+constexpr size_t kPiece = 128 * 1024;
+constexpr int64_t kWindow = 8 * 1024 * 1024;
+
 // Writes all bytes, as far as an armed write fault lets them through (a spent budget fails every
-// later write, as a full disk would); answers 0 or the error.
+// later write, as a full disk would); answers 0 or the error. The bytes go in pieces of 128 KiB:
+// a single huge write makes the kernel take large page-cache folios for the new file, which costs
+// far more than the copy itself.
 int WriteAll(int fd, const unsigned char* data, size_t size) {
   int64_t& budget = HostFaults().FailFileWriteAfter;
   while (size > 0) {
-    const size_t chunk = budget < 0 ? size : std::min<size_t>(size, static_cast<size_t>(budget));
+    size_t chunk = std::min(size, kPiece);
+    if (budget >= 0) chunk = std::min<size_t>(chunk, static_cast<size_t>(budget));
     if (chunk == 0) return ENOSPC;
     const ssize_t written = ::write(fd, data, chunk);
     if (written < 0) {
@@ -40,6 +49,34 @@ int WriteAll(int fd, const unsigned char* data, size_t size) {
     if (budget >= 0) budget -= written;
     data += written;
     size -= static_cast<size_t>(written);
+  }
+  return 0;
+}
+
+// Writes the temporary file and starts the write-back of each 8 MiB window as soon as it is
+// complete, waiting for the window before it, so that the final fsync finds little left to do and
+// dirty pages never pile up. A failure the kernel reports here is reported once only, so it is the
+// save's failure; a system without the call just writes.
+int WriteAndFlushBehind(int fd, const unsigned char* data, size_t size) {
+  bool flushBehind = true;
+  for (int64_t done = 0; done < static_cast<int64_t>(size);) {
+    const int64_t window = std::min<int64_t>(kWindow, static_cast<int64_t>(size) - done);
+    const int error = WriteAll(fd, data + done, static_cast<size_t>(window));
+    if (error != 0) return error;
+    done += window;
+#ifdef __linux__
+    if (!flushBehind || window < kWindow) continue;
+    int result = ::sync_file_range(fd, done - kWindow, kWindow, SYNC_FILE_RANGE_WRITE);
+    if (result == 0 && done >= 2 * kWindow)
+      result = ::sync_file_range(fd, done - 2 * kWindow, kWindow,
+                                 SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    if (result != 0) {
+      if (errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return errno;
+      flushBehind = false;
+    }
+#else
+    (void)flushBehind;
+#endif
   }
   return 0;
 }
@@ -84,6 +121,50 @@ void FlushDirectory(const std::string& directory) {
   ::close(fd);
 }
 
+// The temporary files of saves to `base` are named "." + base + ".quindle-save-" and six
+// characters that mkstemp draws from letters and digits.
+std::string TemporaryPrefix(const std::string& base) { return "." + base + ".quindle-save-"; }
+
+bool IsTemporaryOf(const char* name, const std::string& prefix) {
+  const size_t length = std::strlen(name);
+  if (length != prefix.size() + 6 || std::strncmp(name, prefix.c_str(), prefix.size()) != 0) return false;
+  return std::all_of(name + prefix.size(), name + length, [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Removes what killed saves to the same target left behind. A saving process holds a lock on its
+// temporary file until the rename, and the system drops it when the process dies however it
+// dies, so a file whose lock can be taken belongs to no save still running. Only regular files of
+// this user, with no other name, that still stand under the name when it is removed are touched;
+// anything else under a matching name is left alone. Nothing here fails the save.
+void RemoveStaleTemporaries(const std::string& directory, const std::string& base) {
+  DIR* listing = ::opendir(directory.c_str());
+  if (listing == nullptr) return;
+  const int dir = ::dirfd(listing);
+  const std::string prefix = TemporaryPrefix(base);
+  const uid_t user = ::geteuid();
+  auto isCandidate = [user](const struct stat& info) {
+    return S_ISREG(info.st_mode) && info.st_uid == user && info.st_nlink == 1;
+  };
+  while (const dirent* entry = ::readdir(listing)) {
+    if (!IsTemporaryOf(entry->d_name, prefix)) continue;
+    struct stat named {};
+    if (::fstatat(dir, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !isCandidate(named)) continue;
+    const int fd = ::openat(dir, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat opened {};
+    const bool same = ::fstat(fd, &opened) == 0 && isCandidate(opened) && opened.st_dev == named.st_dev &&
+                      opened.st_ino == named.st_ino;
+    if (same && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      struct stat now {};
+      if (::fstatat(dir, entry->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == opened.st_dev &&
+          now.st_ino == opened.st_ino)
+        ::unlinkat(dir, entry->d_name, 0);
+    }
+    ::close(fd);
+  }
+  ::closedir(listing);
+}
+
 }  // namespace
 
 void ReplaceFileContent(const std::string& fileName, const void* data, size_t size) {
@@ -105,12 +186,18 @@ void ReplaceFileContent(const std::string& fileName, const void* data, size_t si
   const size_t slash = target.find_last_of('/');
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   const std::string directory = DirectoryOf(target);
-  std::string temporary = directory + "/." + base + ".XXXXXX";
+  RemoveStaleTemporaries(directory, base);
+  std::string temporary = directory + "/" + TemporaryPrefix(base) + "XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) throw EFCreateError("Cannot create file \"" + fileName + "\". " + Reason(errno));
+  // The lock marks the file as a save in progress until after the rename; a second descriptor of
+  // the same open file keeps it while the first is closed and its error checked. A file system
+  // without locks only means that a file left by a kill stays.
+  ::flock(fd, LOCK_EX | LOCK_NB);
+  const int lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
 
   int error = ::fchmod(fd, mode) == 0 ? 0 : errno;
-  if (error == 0) error = WriteAll(fd, bytes, size);
+  if (error == 0) error = WriteAndFlushBehind(fd, bytes, size);
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0) {
@@ -120,10 +207,9 @@ void ReplaceFileContent(const std::string& fileName, const void* data, size_t si
       error = errno;
     }
   }
-  if (error != 0) {
-    ::unlink(temporary.c_str());
-    RaiseWrite(fileName, error);
-  }
+  if (error != 0) ::unlink(temporary.c_str());
+  if (lock >= 0) ::close(lock);
+  if (error != 0) RaiseWrite(fileName, error);
   FlushDirectory(directory);
 }
 

@@ -6,19 +6,26 @@
 #include "host/Controls.h"
 #include "host/TypInfo.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace quindle::host {
 
 namespace {
 
-// a * b / c rounded half away from zero, as the system's MulDiv.
-int MulDiv(int a, int b, int c) {
+// a * b / c rounded half away from zero, as the system's MulDiv, before it is cut to an int.
+int64_t MulDiv(int a, int b, int c) {
   const int64_t product = static_cast<int64_t>(a) * b;
   const int64_t half = std::llabs(c) / 2;
   const int64_t q = (product >= 0) == (c >= 0) ? (std::llabs(product) + half) / std::llabs(c)
                                                 : -((std::llabs(product) + half) / std::llabs(c));
-  return static_cast<int>(q);
+  return q;
+}
+
+// The nearest int that can also be negated.
+int ToNegatableInt(int64_t value) {
+  return static_cast<int>(std::clamp<int64_t>(value, -std::numeric_limits<int>::max(), std::numeric_limits<int>::max()));
 }
 
 TFont& FontOf(TPersistent& o) { return static_cast<TFont&>(o); }
@@ -26,18 +33,21 @@ TFont& FontOf(TPersistent& o) { return static_cast<TFont&>(o); }
 const std::vector<TPropInfo>* FontProperties() {
   static const std::vector<TPropInfo> properties = [] {
     std::vector<TPropInfo> list;
-    list.push_back(OrdinalProperty(
-        "Charset", "TFontCharset", TPropKind::Integer, {}, true, DEFAULT_CHARSET,
-        [](TPersistent& o) -> int64_t { return FontOf(o).Charset(); },
-        [](TPersistent& o, int64_t v) { FontOf(o).SetCharset(static_cast<TFontCharset>(v)); }));
+    list.push_back(IntegerRange(
+        OrdinalProperty(
+            "Charset", "TFontCharset", TPropKind::Integer, {}, true, DEFAULT_CHARSET,
+            [](TPersistent& o) -> int64_t { return FontOf(o).Charset(); },
+            [](TPersistent& o, int64_t v) { FontOf(o).SetCharset(static_cast<TFontCharset>(v)); }),
+        0, std::numeric_limits<TFontCharset>::max()));
     list.push_back(OrdinalProperty(
         "Color", "TColor", TPropKind::Integer, {}, true, clWindowText,
         [](TPersistent& o) -> int64_t { return FontOf(o).Color(); },
         [](TPersistent& o, int64_t v) { FontOf(o).SetColor(static_cast<TColor>(v)); }));
-    list.push_back(OrdinalProperty(
-        "Height", "Integer", TPropKind::Integer, {}, false, 0,
-        [](TPersistent& o) -> int64_t { return FontOf(o).Height(); },
-        [](TPersistent& o, int64_t v) { FontOf(o).SetHeight(static_cast<int>(v)); }));
+    list.push_back(IntegerRange(OrdinalProperty(
+                                    "Height", "Integer", TPropKind::Integer, {}, false, 0,
+                                    [](TPersistent& o) -> int64_t { return FontOf(o).Height(); },
+                                    [](TPersistent& o, int64_t v) { FontOf(o).SetHeight(static_cast<int>(v)); }),
+                                -MaxFontHeight, MaxFontHeight));
     TPropInfo name;
     name.Name = "Name";
     name.TypeName = "TFontName";
@@ -49,9 +59,11 @@ const std::vector<TPropInfo>* FontProperties() {
         "Pitch", "TFontPitch", TPropKind::Enum, {"fpDefault", "fpVariable", "fpFixed"}, true, fpDefault,
         [](TPersistent& o) -> int64_t { return FontOf(o).Pitch(); },
         [](TPersistent& o, int64_t v) { FontOf(o).SetPitch(static_cast<TFontPitch>(v)); }));
-    TPropInfo size = OrdinalProperty(
-        "Size", "Integer", TPropKind::Integer, {}, false, 0, [](TPersistent& o) -> int64_t { return FontOf(o).Size(); },
-        [](TPersistent& o, int64_t v) { FontOf(o).SetSize(static_cast<int>(v)); });
+    TPropInfo size = IntegerRange(
+        OrdinalProperty(
+            "Size", "Integer", TPropKind::Integer, {}, false, 0, [](TPersistent& o) -> int64_t { return FontOf(o).Size(); },
+            [](TPersistent& o, int64_t v) { FontOf(o).SetSize(static_cast<int>(v)); }),
+        -MaxFontSize, MaxFontSize);
     size.Stored = false;
     list.push_back(std::move(size));
     list.push_back(OrdinalProperty(
@@ -89,9 +101,9 @@ void TFont::SetName(const std::string& name) {
   Changed();
 }
 
-int TFont::Size() const { return -MulDiv(FHeight, 72, ScreenPixelsPerInch); }
+int TFont::Size() const { return ToNegatableInt(-MulDiv(FHeight, 72, ScreenPixelsPerInch)); }
 
-void TFont::SetSize(int points) { SetHeight(-MulDiv(points, ScreenPixelsPerInch, 72)); }
+void TFont::SetSize(int points) { SetHeight(ToNegatableInt(-MulDiv(points, ScreenPixelsPerInch, 72))); }
 
 void TFont::SetHeight(int height) {
   if (height == FHeight) return;

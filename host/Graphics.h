@@ -60,6 +60,12 @@ constexpr TFontCharset DEFAULT_CHARSET = 1;
 // The screen resolution the font sizes are converted with.
 constexpr int ScreenPixelsPerInch = 96;
 
+// The largest font height, in pixels either way, that a form may store: a character cell of that
+// size keeps every pixel computation of a window in 32 bits. MaxFontSize is the size in points
+// that converts to it.
+constexpr int MaxFontHeight = 32767;
+constexpr int MaxFontSize = MaxFontHeight * 72 / ScreenPixelsPerInch;
+
 // A font description. Size (points) and Height (pixels; negative means character height) are
 // two views of one value: setting either recomputes the other. Every change calls OnChange.
 class TFont : public TPersistent {

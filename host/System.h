@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace quindle::host {
@@ -18,13 +19,15 @@ using AnsiString = std::string;
 struct TPoint {
   int32_t X = 0;
   int32_t Y = 0;
-  friend bool operator==(const TPoint&, const TPoint&) = default;
+  friend bool operator==(const TPoint& a, const TPoint& b) { return std::tie(a.X, a.Y) == std::tie(b.X, b.Y); }
+  friend bool operator!=(const TPoint& a, const TPoint& b) { return !(a == b); }
 };
 
 struct TSize {
   int32_t cx = 0;
   int32_t cy = 0;
-  friend bool operator==(const TSize&, const TSize&) = default;
+  friend bool operator==(const TSize& a, const TSize& b) { return std::tie(a.cx, a.cy) == std::tie(b.cx, b.cy); }
+  friend bool operator!=(const TSize& a, const TSize& b) { return !(a == b); }
 };
 
 // Left and top included, right and bottom excluded.
@@ -35,7 +38,8 @@ struct TRect {
   int32_t Bottom = 0;
   int32_t Width() const { return Right - Left; }
   int32_t Height() const { return Bottom - Top; }
-  friend bool operator==(const TRect&, const TRect&) = default;
+  friend bool operator==(const TRect& a, const TRect& b) { return std::tie(a.Left, a.Top, a.Right, a.Bottom) == std::tie(b.Left, b.Top, b.Right, b.Bottom); }
+  friend bool operator!=(const TRect& a, const TRect& b) { return !(a == b); }
 };
 
 inline TRect Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {

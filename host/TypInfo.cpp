@@ -177,7 +177,7 @@ struct TFormReader {
     Fail("Invalid value '" + name + "' for property " + prop.Name);
   }
 
-  int64_t ParseOrdinal(const TPropInfo& prop, const std::string& text) {
+  int64_t ParseOrdinal(const TPropInfo& prop, const std::string& path, const std::string& text) {
     switch (prop.Kind) {
       case TPropKind::Boolean:
         if (text == "True") return 1;
@@ -198,16 +198,17 @@ struct TFormReader {
         return bits;
       }
       default: {
-        // Every integer property holds 32 bits; a wider value would be cut down silently.
+        // A value the writer would cut down, or one it cannot use, is refused.
         const int64_t value = ParseInteger(text);
-        if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
-          Fail("Integer value '" + text + "' out of range for property " + prop.Name);
+        if (value < prop.Minimum || value > prop.Maximum)
+          Fail("Integer value '" + text + "' out of range for property " + path);
         return value;
       }
     }
   }
 
-  void Assign(TPersistent& root, const std::string& path, const std::string& text) {
+  // Checks one property line and, when apply is set, hands its value to the writer.
+  void Assign(TPersistent& root, const std::string& path, const std::string& text, bool apply) {
     TPersistent* object = &root;
     size_t start = 0;
     while (true) {
@@ -225,17 +226,19 @@ struct TFormReader {
       if (prop->Kind == TPropKind::Class) Fail("Property " + path + " is an object");
       if (prop->Kind == TPropKind::String) {
         if (!prop->SetString) Fail("Property " + path + " is read-only");
-        prop->SetString(*object, ParseString(text));
+        const std::string value = ParseString(text);
+        if (apply) prop->SetString(*object, value);
         return;
       }
       if (!prop->Set) Fail("Property " + path + " is read-only");
-      prop->Set(*object, ParseOrdinal(*prop, text));
+      const int64_t value = ParseOrdinal(*prop, path, text);
+      if (apply) prop->Set(*object, value);
       return;
     }
   }
 
   // The property lines up to "end"; the header has been read.
-  void Body(TComponent& component) {
+  void Body(TComponent& component, bool apply) {
     std::string line;
     while (true) {
       if (!Next(line)) Fail("'end' expected");
@@ -245,17 +248,28 @@ struct TFormReader {
       const std::string path = Trim(line.substr(0, eq));
       const std::string value = Trim(line.substr(eq + 1));
       if (path.empty()) Fail("Property name expected");
-      Assign(component, path, value);
+      Assign(component, path, value, apply);
     }
   }
 
+  // Every line is checked before the first is applied, so that a refused form changes nothing.
+  // A writer that raises part-way still gets the component through Loaded, which leaves it
+  // usable; the writer's error is the one reported.
   void Read(TComponent& component, const std::string& name) {
+    const size_t bodyStart = Index;
+    Body(component, false);
+    Index = bodyStart;
     component.SetComponentStateFlag(csLoading | csReading, true);
     try {
       component.SetName(name);
-      Body(component);
+      Body(component, true);
     } catch (...) {
-      component.SetComponentStateFlag(csLoading | csReading, false);
+      component.SetComponentStateFlag(csReading, false);
+      try {
+        component.Loaded();
+      } catch (...) {
+      }
+      component.SetComponentStateFlag(csLoading, false);
       throw;
     }
     component.SetComponentStateFlag(csReading, false);
@@ -285,6 +299,12 @@ TPropInfo OrdinalProperty(std::string name, std::string typeName, TPropKind kind
   info.Default = defaultValue;
   info.Get = std::move(get);
   info.Set = std::move(set);
+  return info;
+}
+
+TPropInfo IntegerRange(TPropInfo info, int64_t minimum, int64_t maximum) {
+  info.Minimum = minimum;
+  info.Maximum = maximum;
   return info;
 }
 

@@ -42,6 +42,9 @@ struct TPropInfo {
   bool HasStringDefault = false;                          // String kind: stored only when different
   std::string StringDefault;
   bool Stored = true;  // false: a view of another property, never written
+  // Integer kind: the values the writer keeps whole; a form value outside is refused.
+  int64_t Minimum = INT32_MIN;
+  int64_t Maximum = INT32_MAX;
 };
 
 // An ordinal property (Integer, Boolean, Enum or Set kind) read and written through get and set;
@@ -49,6 +52,9 @@ struct TPropInfo {
 TPropInfo OrdinalProperty(std::string name, std::string typeName, TPropKind kind, std::vector<std::string> names,
                           bool hasDefault, int64_t defaultValue, std::function<int64_t(TPersistent&)> get,
                           std::function<void(TPersistent&, int64_t)> set);
+
+// An Integer property whose writer keeps only the values from minimum to maximum.
+TPropInfo IntegerRange(TPropInfo info, int64_t minimum, int64_t maximum);
 
 // The published properties of an object's class, in published order (empty when none).
 const std::vector<TPropInfo>& PublishedProperties(const TPersistent& object);

@@ -280,17 +280,19 @@ bool IsMouseButtonDown(int button) { return Backend().ButtonDown(button); }
 HGLOBAL GlobalAlloc(UINT flags, size_t bytes) {
   (void)flags;
   if (THostFaults::Trip(HostFaults().FailGlobalAlloc)) return nullptr;
-  auto block = std::make_unique<TGlobalBlock>();
+  // Every allocation of the block fails as nullptr. It is entered in the table while still owned
+  // here, so that a table that cannot grow frees it again.
+  std::unique_ptr<TGlobalBlock> block;
   try {
+    block = std::make_unique<TGlobalBlock>();
     // One byte at least, so that a lock of an empty block still gives an address.
     block->Bytes.assign(std::max<size_t>(bytes, 1), 0);
+    block->Size = bytes;
+    Blocks().insert(block.get());
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
-  block->Size = bytes;
-  TGlobalBlock* raw = block.release();
-  Blocks().insert(raw);
-  return raw;
+  return block.release();
 }
 
 void* GlobalLock(HGLOBAL handle) {

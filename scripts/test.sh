@@ -6,18 +6,20 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 
-"$root/scripts/deps.sh" g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev \
-  qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-tools-private-dev designer-qt6 libgl-dev fontconfig \
-  xvfb xauth xdotool xclip fonts-dejavu-core
+"$root/scripts/deps.sh" g++ cmake ninja-build pkg-config dpkg-dev libgtest-dev libgmock-dev libbenchmark-dev \
+  qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-tools-private-dev libqt6opengl6-dev designer-qt6 \
+  libgl-dev fontconfig xvfb xauth xdotool xclip fonts-dejavu-core
 
+# Every part must configure: one that cannot stops the run (QUINDLE_REQUIRE_ALL).
 run_suite() {  # build-dir, extra cmake flags...
   local dir=$1; shift
-  cmake -S "$root" -B "$dir" -G Ninja -DQUINDLE_BUILD_QT=ON "$@" >/dev/null
+  cmake -S "$root" -B "$dir" -G Ninja -DQUINDLE_BUILD_QT=ON -DQUINDLE_REQUIRE_ALL=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
 }
 
 failed=0
-run_suite "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The regular build also compiles the benchmarks (scripts/bench.sh runs them).
+run_suite "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUINDLE_BUILD_BENCH=ON
 ctest --test-dir "$root/build/release" -j "$jobs" --output-on-failure --timeout 600 || failed=1
 
 echo "== search tests with the vector paths disabled"
@@ -27,4 +29,8 @@ echo "== sanitizer build"
 run_suite "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DQUINDLE_SANITIZE=ON
 ctest --test-dir "$root/build/sanitize" -j "$jobs" --output-on-failure --timeout 900 || failed=1
 
+for build in release sanitize; do
+  echo "== parts of the $build build"
+  cat "$root/build/$build/QuindleParts.txt"
+done
 exit $failed

@@ -74,7 +74,8 @@ class ClipboardTest : public QuindleControlTest {
   struct Snapshot {
     Bytes_t data;
     bool selected;
-    int32_t selStart, selEnd, dlen;
+    int32_t selStart, selEnd;
+    int64_t dlen;
     bool canUndo, canRedo;
     std::map<UINT, std::string> clipboard;
     friend bool operator==(const Snapshot&, const Snapshot&) = default;

@@ -119,10 +119,13 @@ TEST(CoreConversionTest, DigitPositionsMapToOffsetsWithTruncatingDivision) {
 TEST(CoreConversionTest, DigitPositionsSplitIntoRowColumnAndDigit) {
   TQuindle q(nullptr);
   const struct {
-    int32_t dlen, row, col;
+    int64_t dlen;
+    int32_t row, col;
     bool high;
-  } cases[] = {{1, 0, 0, true}, {2, 0, 0, false}, {33, 1, 0, true}, {75, 2, 5, true}, {76, 2, 5, false},
-               {32, 0, 15, false}};
+  } cases[] = {{1, 0, 0, true},     {2, 0, 0, false},   {33, 1, 0, true}, {75, 2, 5, true}, {76, 2, 5, false},
+               {32, 0, 15, false},
+               // the last byte of the largest data, offset 2147483646, past 32-bit digit positions
+               {4294967293, 134217727, 14, true}, {4294967294, 134217727, 14, false}};
   for (const auto& c : cases) {
     int32_t row = -7, col = -7;
     bool high = !c.high;
@@ -131,7 +134,7 @@ TEST(CoreConversionTest, DigitPositionsSplitIntoRowColumnAndDigit) {
     EXPECT_EQ(col, c.col) << "dlen " << c.dlen;
     EXPECT_EQ(high, c.high) << "dlen " << c.dlen;
 
-    int32_t back = 0;
+    int64_t back = 0;
     q.PosToDLen(back, c.row, c.col, c.high);
     EXPECT_EQ(back, c.dlen);
     EXPECT_EQ(q.GetDLen(c.row, c.col, c.high), c.dlen);

@@ -93,22 +93,6 @@ class THugeStream : public TStream {
   int64_t Size() override { return int64_t{1} << 31; }
 };
 
-// A stream that cannot seek and so cannot tell its size, as a pipe; it holds a few bytes.
-class TPipeLikeStream : public TStream {
- public:
-  int64_t Read(void* buffer, int64_t count) override {
-    const int64_t n = std::min<int64_t>(count, 8 - FRead);
-    if (n > 0) std::memset(buffer, 0x5A, static_cast<size_t>(n));
-    FRead += std::max<int64_t>(n, 0);
-    return std::max<int64_t>(n, 0);
-  }
-  int64_t Write(const void*, int64_t) override { return 0; }
-  int64_t Seek(int64_t, TSeekOrigin) override { return -1; }
-
- private:
-  int64_t FRead = 0;
-};
-
 }  // namespace
 
 class DataTest : public QuindleControlTest {
@@ -164,6 +148,7 @@ TEST_F(DataTest, EveryEmptySourceLoadsAsOneZeroByteWithTheCaretOnItsFirstDigit) 
     EXPECT_EQ(control->GetDLen(), 1);
     EXPECT_TRUE(Q::InHexArea(*control));
     EXPECT_EQ(Q::RowCount(*control), 1);
+    EXPECT_EQ(control->GetLoadedSize(), 0) << "the host can tell the byte from a loaded one";
     EXPECT_TRUE(events.Take().empty());
   }
 }
@@ -273,19 +258,6 @@ TEST_F(DataTest, AFailedLoadChangesNothing) {
        [&] {
          HostFaults().FailStreamGrowth = 1;
          EXPECT_THROW(control->LoadFromBuffer(Counting(40).data(), 40), EOutOfMemory);
-       }},
-      {"stream of unknown size",
-       [&] {
-         TPipeLikeStream source;
-         EXPECT_EQ(RaisedMessage<EReadError>([&] { control->LoadFromStream(source); }),
-                   "Cannot load a stream of unknown size");
-       }},
-      {"named pipe that nobody writes to",
-       [&] {
-         const std::string fifo = dir.File("pipe");
-         ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-         EXPECT_EQ(RaisedMessage<EReadError>([&] { control->LoadFromFile(fifo); }),
-                   "Cannot load a stream of unknown size");
        }},
       {"stream beyond the largest size",
        [&] {

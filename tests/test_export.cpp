@@ -187,6 +187,59 @@ TEST_F(ExportTest, LinesAreTheRowTextsOfTheControl) {
   }
 }
 
+// The dump of the bytes as a plain loop writes it, line by line: the layout the export must keep.
+std::vector<AnsiString> ReferenceDump(const std::vector<uint8_t>& bytes, int32_t first, int32_t last, bool withAddress) {
+  std::vector<AnsiString> out;
+  for (int32_t row = first / 16; row <= last / 16; ++row) {
+    char text[16];
+    std::string line, chars;
+    if (withAddress) {
+      std::snprintf(text, sizeof text, "%08X: ", 16 * row);
+      line = text;
+    }
+    for (int col = 0; col < 16; ++col) {
+      const int32_t offset = 16 * row + col;
+      if (offset < first || offset > last) {
+        line += kBlank3;
+        chars += ' ';
+        continue;
+      }
+      const uint8_t b = bytes[offset];
+      std::snprintf(text, sizeof text, "%02X%c", b, col == 7 ? '-' : ' ');
+      line += text;
+      chars.push_back(b < 32 || b > 126 ? '.' : static_cast<char>(b));
+    }
+    out.push_back(line + chars);
+  }
+  return out;
+}
+
+// A list exported into again keeps no line of the earlier export: longer, shorter, with and without
+// addresses, the whole content and a selection, each compared with the plain loop's dump.
+TEST_F(ExportTest, LargeExportsIntoOneListMatchTheLineByLineDump) {
+  std::mt19937 gen(1501);
+  const struct {
+    int32_t size;
+    bool withAddress;
+    int32_t selFirst, selLast;  // -1: the whole content
+  } cases[] = {
+      {1 << 20, true, -1, -1}, {(1 << 19) + 5, false, -1, -1}, {(1 << 20) + 9, true, -1, -1},
+      {1 << 20, true, 7, 700001}, {300, false, 17, 18},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(c.size));
+    for (auto& b : bytes) b = static_cast<uint8_t>(gen());
+    LoadBytes(bytes);
+    const bool selectionOnly = c.selFirst >= 0;
+    if (selectionOnly) control->SetSelection(c.selFirst, c.selLast, false);
+    const auto out = Export(c.withAddress, selectionOnly);
+    const auto expected =
+        selectionOnly ? ReferenceDump(bytes, c.selFirst, c.selLast, c.withAddress) : ReferenceDump(bytes, 0, c.size - 1, c.withAddress);
+    ASSERT_EQ(out.size(), expected.size()) << c.size;
+    for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], expected[i]) << c.size << " line " << i;
+  }
+}
+
 TEST_F(ExportTest, UpdateBracketClosesOnEveryWayOut) {
   TLoggingStrings log;
   log.Items = {"old"};

@@ -6,6 +6,7 @@
 #include "tests/support/HostTest.h"
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,6 +139,23 @@ TEST_F(ControlsTest, FontSizeAndHeightAreTwoViewsOfOneValue) {
   }
 }
 
+TEST_F(ControlsTest, FontSizesBeyondTheIntegerHeightsGiveTheNearestHeight) {
+  const struct Case {
+    const char* name;
+    int size, height, sizeRead;
+  } cases[] = {
+      {"largest size", std::numeric_limits<int>::max(), -std::numeric_limits<int>::max(), 1610612735},
+      {"size of height 2^31", 1610612736, -std::numeric_limits<int>::max(), 1610612735},
+      {"smallest size", std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), -1610612735},
+  };
+  for (const Case& c : cases) {
+    TFont font;
+    font.SetSize(c.size);
+    EXPECT_EQ(font.Height(), c.height) << c.name;
+    EXPECT_EQ(font.Size(), c.sizeRead) << c.name;
+  }
+}
+
 TEST_F(ControlsTest, CanvasFontIsACopyThatLaterChangesOfTheSourceDoNotReach) {
   TProbeControl& control = Make();
   TFont source;
@@ -176,6 +194,24 @@ TEST_F(ControlsTest, PaintCycleFillsTheWholeClientAreaWithTheColourBeforePaint) 
     ASSERT_EQ(backend().DrawLog(w).size(), 1u) << c.name;
     EXPECT_EQ(backend().DrawLog(w)[0].Op, THeadlessDrawOp::FillRect) << c.name;
     EXPECT_EQ(backend().DrawLog(w)[0].Rect, Rect(0, 0, 118, 78)) << c.name;
+  }
+}
+
+TEST_F(ControlsTest, DrawingOnAClientAreaWithoutWidthOrHeightTouchesNoPixel) {
+  const struct Case {
+    const char* name;
+    int width, height;
+  } cases[] = {{"no width", 0, 50}, {"no height", 50, 0}, {"neither", 0, 0}};
+  for (const Case& c : cases) {
+    TProbeControl& control = Make();
+    control.SetBounds(0, 0, c.width, c.height);
+    const HWND w = control.Handle();
+    ASSERT_EQ(backend().ClientSize(w), (TSize{c.width, c.height})) << c.name;
+    backend().ClearDrawLog(w);
+    control.Canvas()->Brush().Color = clRed;
+    control.Canvas()->FillRect(Rect(10, 10, 40, 40));
+    control.Canvas()->TextOut(10, 10, "text");
+    EXPECT_EQ(backend().DrawLog(w).size(), 2u) << c.name << ": drawn, with nothing to show";
   }
 }
 

@@ -95,7 +95,13 @@ const std::vector<TPropInfo>* ProbeProperties() {
       ProbeOf(o).Calls.push_back("Caption");
     };
     list.push_back(caption);
-    list.push_back(Ordinal("Tag", TPropKind::Integer, {}, false, 0, &TFormProbe::Tag));
+    // Tag's writer refuses negative values, as writers with rules of their own do.
+    TPropInfo tag = Ordinal("Tag", TPropKind::Integer, {}, false, 0, &TFormProbe::Tag);
+    tag.Set = [set = tag.Set](TPersistent& o, int64_t v) {
+      if (v < 0) throw EArgumentError("Tag must not be negative");
+      set(o, v);
+    };
+    list.push_back(std::move(tag));
     TPropInfo font;
     font.Name = "Font";
     font.Kind = TPropKind::Class;
@@ -212,8 +218,17 @@ TEST_F(FormsTest, MalformedFormTextIsRefusedWithTheLineAndTheReason) {
     std::istringstream in(std::string("object Probe1: TFormProbe\n") + c.body);
     EXPECT_EQ(RaisedMessage<EReadError>([&] { ReadComponent(in, probe); }), c.message) << c.name;
     EXPECT_EQ(probe.ComponentState() & (csLoading | csReading), 0u) << c.name;
-    EXPECT_TRUE(probe.Calls.empty() || probe.Calls.back() != "Loaded") << c.name << ": Loaded after a failure";
+    EXPECT_TRUE(probe.Calls.empty()) << c.name << ": every line is checked before any writer runs";
+    EXPECT_EQ(probe.Count, 3) << c.name;
   }
+}
+
+TEST_F(FormsTest, AWriterThatRefusesItsValueStillEndsTheReadThroughLoaded) {
+  TFormProbe probe;
+  std::istringstream in("object Probe1: TFormProbe\n  Count = 5\n  Tag = -1\n  Flags = []\nend\n");
+  EXPECT_EQ(RaisedMessage<EArgumentError>([&] { ReadComponent(in, probe); }), "Tag must not be negative");
+  EXPECT_EQ(probe.Calls, (std::vector<std::string>{"Count=5", "Loaded"}));
+  EXPECT_EQ(probe.ComponentState() & (csLoading | csReading), 0u);
 }
 
 TEST_F(FormsTest, HeaderMustNameTheComponentsClass) {

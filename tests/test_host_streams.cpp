@@ -115,6 +115,17 @@ TEST_F(StreamTest, FailedGrowthRaisesOutOfMemoryAndLeavesTheStreamAsItWas) {
   EXPECT_EQ(s.Size(), 100000);
 }
 
+TEST_F(StreamTest, AShrinkThatFindsNoSmallerBlockKeepsTheLargerOneWithItsBytes) {
+  TMemoryStream s;
+  const std::string bytes(40000, 'k');
+  s.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  HostFaults().FailStreamShrink = 1;
+  s.SetSize(5);
+  EXPECT_EQ(Content(s), "kkkkk");
+  s.SetSize(10);  // growing inside the kept block still gives zeros
+  EXPECT_EQ(Content(s), std::string("kkkkk") + std::string(5, '\0'));
+}
+
 TEST_F(StreamTest, FailedLoadLeavesTheTargetAsItWas) {
   WriteFile("in.bin", std::string(5000, 'a'));
   TMemoryStream target;
@@ -166,6 +177,25 @@ TEST_F(StreamTest, OpenAndCreateErrorsNameTheFileAndTheReason) {
             "Cannot open file \"" + dir.string() + "\". Is a directory");
 }
 
+TEST_F(StreamTest, OnlyFilesWithARealSizeTellIt) {
+  WriteFile("four.bin", "data");
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const struct {
+    const char* name;
+    int64_t size;
+  } cases[] = {{"four.bin", 4}, {"/dev/zero", -1}, {"/dev/null", -1}};
+  for (const auto& c : cases) {
+    const std::string name = c.name[0] == '/' ? std::string(c.name) : PathOf(c.name);
+    TFileStream f(name, fmOpenRead | fmShareDenyNone);
+    EXPECT_EQ(f.Size(), c.size) << c.name;
+  }
+  THandleStream pipe(ends[0], "pipe");
+  EXPECT_EQ(pipe.Size(), -1);
+  ::close(ends[0]);
+  ::close(ends[1]);
+}
+
 TEST_F(StreamTest, ReadOnlyStreamRefusesWrites) {
   WriteFile("ro.bin", "data");
   TFileStream f(PathOf("ro.bin"), fmOpenRead | fmShareDenyNone);
@@ -184,13 +214,14 @@ TEST_F(StreamTest, ArmedWriteFailureMakesAShortWriteThatRaises) {
   EXPECT_EQ(again.Write("z", 1), 0) << "the disk stays full";
 }
 
-TEST_F(StreamTest, ArmedReadFailureStopsAfterTheGivenBytes) {
+TEST_F(StreamTest, ArmedReadFailureDeliversTheGivenBytesAndThenFailsAsTheDiskWould) {
   WriteFile("in.bin", "abcdef");
   HostFaults().FailFileReadAfter = 4;
   TFileStream f(PathOf("in.bin"), fmOpenRead);
   char buffer[6];
   EXPECT_EQ(f.Read(buffer, 6), 4);
-  EXPECT_EQ(f.Read(buffer, 1), 0);
+  EXPECT_EQ(RaisedMessage<EReadError>([&] { f.Read(buffer, 1); }),
+            "Cannot read file \"" + PathOf("in.bin") + "\". Input/output error");
 }
 
 // ---- string lists -----------------------------------------------------------------------------------
@@ -219,6 +250,27 @@ TEST_F(StreamTest, UpdateBracketsNestAndOnlyTheOutermostChangesTheState) {
   EXPECT_EQ(list[1], "b");
   list.Clear();
   EXPECT_EQ(list.Count(), 0);
+}
+
+// A list rebuilt in place ends with exactly the new lines, shorter or longer than before; one that
+// fails part way keeps the lines finished before the failure and nothing else.
+TEST_F(StreamTest, RebuildLeavesOnlyTheNewLinesOrThoseFinishedBeforeAFailure) {
+  TStringList list;
+  auto numbered = [](const std::string& prefix) {
+    return [prefix](int i, AnsiString& line) { line = prefix + std::to_string(i); };
+  };
+  list.Rebuild(5, numbered("old "));
+  list.Rebuild(3, numbered("new "));
+  EXPECT_EQ(list.Items(), (std::vector<AnsiString>{"new 0", "new 1", "new 2"}));
+  list.Rebuild(4, numbered("x"));
+  EXPECT_EQ(list.Items(), (std::vector<AnsiString>{"x0", "x1", "x2", "x3"}));
+  EXPECT_THROW(list.Rebuild(4,
+                            [](int i, AnsiString& line) {
+                              if (i == 2) throw EOutOfMemory("Out of memory");
+                              line = "y" + std::to_string(i);
+                            }),
+               EOutOfMemory);
+  EXPECT_EQ(list.Items(), (std::vector<AnsiString>{"y0", "y1"}));
 }
 
 }  // namespace

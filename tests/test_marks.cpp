@@ -83,6 +83,7 @@ TEST_F(MarksTest, TheMarksFollowTheBytesThroughInsertionsDeletionsAndUndo) {
 
 TEST_F(MarksTest, InsertModeTypingMarksTheNewBytes) {
   LoadCounting(4);
+  control->SetOptions(AllQuindleOptions);  // the caret advances to the byte's second digit
   control->SetMarkChanges(true);
   control->SetInsertMode(true);
   DeliverChar(*control, 'a');

@@ -2,6 +2,7 @@
 // form-file round trip that stores only values differing from the defaults and reads them back
 // through the writers.
 #include "tests/support/QuindleFixture.h"
+#include "tests/support/RaisedMessage.h"
 
 #include "host/TypInfo.h"
 
@@ -200,6 +201,63 @@ TEST_F(PropertiesTest, ReadingAFormEndsWithTheDefaultFontWhateverWasStored) {
   EXPECT_EQ(copy.GetFont()->Height(), -16);
   EXPECT_EQ(Q::CharWidth(copy), 8);
   EXPECT_EQ(Q::CharHeight(copy), 16);
+}
+
+TEST_F(PropertiesTest, AFormWithAValueItsPropertyCannotHoldIsRefusedAndChangesNothing) {
+  const struct Case {
+    const char* name;
+    const char* line;
+    const char* message;
+  } cases[] = {
+      {"character height past the drawable", "Font.Height = -2147483647",
+       "Line 4: Integer value '-2147483647' out of range for property Font.Height"},
+      {"cell height past the drawable", "Font.Height = 32768",
+       "Line 4: Integer value '32768' out of range for property Font.Height"},
+      {"size of a height of 2^31", "Font.Size = 1610612736",
+       "Line 4: Integer value '1610612736' out of range for property Font.Size"},
+      {"negative size past the drawable", "Font.Size = -24576",
+       "Line 4: Integer value '-24576' out of range for property Font.Size"},
+      {"character set above 8 bits", "Font.Charset = 256",
+       "Line 4: Integer value '256' out of range for property Font.Charset"},
+      {"negative character set", "Font.Charset = -1",
+       "Line 4: Integer value '-1' out of range for property Font.Charset"},
+      {"tab order above 16 bits", "TabOrder = 32768", "Line 4: Integer value '32768' out of range for property TabOrder"},
+      {"drag cursor below 16 bits", "DragCursor = -32769",
+       "Line 4: Integer value '-32769' out of range for property DragCursor"},
+  };
+  for (const Case& c : cases) {
+    MakeControl();
+    const std::string before = Write(*control);
+    const std::string form = std::string("object Q: TQuindle\n  UndoLimit = 25\n  Font.Height = -30\n  ") + c.line +
+                             "\n  Options = []\nend\n";
+    std::istringstream in(form);
+    EXPECT_EQ(RaisedMessage<EReadError>([&] { ReadComponent(in, *control); }), c.message) << c.name;
+    EXPECT_EQ(Write(*control), before) << c.name << ": no line of the refused form was applied";
+    EXPECT_EQ(Q::CharWidth(*control), 8) << c.name;
+    EXPECT_EQ(Q::CharHeight(*control), 16) << c.name;
+    EXPECT_FALSE(control->ComponentState() & (csLoading | csReading)) << c.name;
+  }
+}
+
+TEST_F(PropertiesTest, AFormThatFailsOnALaterLineAppliesNoneOfItsEarlierOnes) {
+  MakeControl();
+  const std::string before = Write(*control);
+  std::istringstream in("object Q: TQuindle\n  UndoLimit = 25\n  Font.Height = -30\n  Nope = 1\nend\n");
+  EXPECT_EQ(RaisedMessage<EReadError>([&] { ReadComponent(in, *control); }), "Line 4: Property Nope does not exist");
+  EXPECT_EQ(Write(*control), before);
+  EXPECT_EQ(control->GetUndoLimit(), 10);
+  EXPECT_EQ(Q::CharHeight(*control), 16);
+}
+
+TEST_F(PropertiesTest, TheWidestValuesANarrowPropertyHoldsReadBackUnchanged) {
+  MakeControl();
+  std::istringstream in("object Q: TQuindle\n  TabOrder = 32767\n  DragCursor = -32768\n  Font.Charset = 255\n"
+                        "  Font.Height = -32767\nend\n");
+  ReadComponent(in, *control);
+  EXPECT_EQ(control->TabOrder, 32767);
+  EXPECT_EQ(control->DragCursor, -32768);
+  std::istringstream sized("object Q: TQuindle\n  Font.Size = 24575\n  Font.Size = -24575\nend\n");
+  EXPECT_EQ(RaisedMessage<EReadError>([&] { ReadComponent(sized, *control); }), "no exception");
 }
 
 }  // namespace

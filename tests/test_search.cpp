@@ -408,6 +408,30 @@ TEST_F(SearchTest, UnicodeWildcardStaysOneByte) {
   EXPECT_EQ(Caret(), 0);
 }
 
+TEST_F(SearchTest, AUnicodeWildcardPatternFitsByTheLengthItHasOnceItsZeroBytesAreGone) {
+  control->TextSearchOptions.Unicode = true;
+  control->TextSearchOptions.WholeWord = false;
+  control->TextSearchOptions.UseWildcard = true;
+  const std::string nuls(20, '\0');
+  // Behind the wildcard every zero byte goes: '?' and 20 NULs is the one byte 3F.
+  LoadBytes({0x7A});
+  EXPECT_TRUE(control->SearchText("?" + nuls, false));
+  LoadBytes({0x41, 0x00, 0x7A});
+  ASSERT_TRUE(control->SearchText("A?" + nuls, false));
+  EXPECT_EQ(Caret(), 0);
+  // A NUL wildcard swallows the zero bytes of every copy of itself, however many it stands for.
+  control->TextSearchOptions.Wildcard = '\0';
+  control->TextSearchOptions.WildcardLen = std::numeric_limits<int32_t>::max();
+  LoadBytes({0x30, 0x41, 0x55});
+  ASSERT_TRUE(control->SearchText(std::string("A") + '\0', false));
+  EXPECT_EQ(Caret(), 1);
+  // Patterns longer than the data are still refused.
+  control->TextSearchOptions.Wildcard = '?';
+  control->TextSearchOptions.WildcardLen = 1;
+  EXPECT_FALSE(control->SearchText("AB", false));
+  EXPECT_FALSE(control->SearchText("????", false));
+}
+
 TEST_F(SearchTest, UnicodeWholeWordTestsSingleRawBytes) {
   control->TextSearchOptions.Unicode = true;
   // The byte before 41 00 42 00 is 'x', a letter: not a whole word even in the UTF-16 sense.

@@ -613,4 +613,34 @@ TEST(SearchEngineTest, ZerosWithANearlyZeroPatternAreScannedExactly) {
   }
 }
 
+// One match at every place around the block boundaries of the vector scans: the positions before
+// the first aligned load, the blocks of four, the single blocks and the scalar rest, for every
+// start of the buffer within a 32-byte line and every form an anchor's test takes.
+TEST(SearchEngineTest, AMatchIsFoundWhereverItFallsAgainstTheBlocks) {
+  const struct {
+    const char* name;
+    std::vector<TByteTest> pattern;
+    std::vector<uint8_t> match;
+  } forms[] = {
+      {"exact", {TByteTest::Exact(0x41), TByteTest::Exact(0x42), TByteTest::Exact(0x43)}, {0x41, 0x42, 0x43}},
+      {"either case", {TByteTest::UpCased('N'), TByteTest::UpCased('E')}, {'n', 'E'}},
+      {"range", {TByteTest{0xFF, 0x40, 3}, TByteTest::Any(), TByteTest{0xFF, 0x50, 2}}, {0x42, 0x00, 0x51}},
+  };
+  std::vector<uint8_t> storage(32 + 420);
+  for (const auto& form : forms) {
+    for (int shift = 0; shift < 32; ++shift) {
+      uint8_t* data = storage.data() + shift;
+      const int64_t size = 420;
+      for (int64_t at = 0; at + static_cast<int64_t>(form.match.size()) <= size; at += 1 + (at > 40 && at < 380) * 6) {
+        std::fill(data, data + size, 0x20);
+        std::copy(form.match.begin(), form.match.end(), data + at);
+        const TScanRange range{data, size, 0, size - 1};
+        for (TScanLevel level : Levels())
+          ASSERT_EQ(QuindleSearchEngine::FindPattern(range, form.pattern, false, level), at)
+              << form.name << " shift " << shift << " at " << at << " level " << QuindleSearchEngine::ScanLevelName(level);
+      }
+    }
+  }
+}
+
 }  // namespace

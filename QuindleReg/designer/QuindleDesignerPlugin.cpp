@@ -19,6 +19,8 @@
 #include <memory>
 #include <string>
 
+using namespace quindle;
+
 namespace {
 
 std::string UpperAscii(std::string s) {

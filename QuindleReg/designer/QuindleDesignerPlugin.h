@@ -20,10 +20,10 @@ class QuindleCustomWidget : public QObject, public QDesignerCustomWidgetInterfac
   Q_INTERFACES(QDesignerCustomWidgetInterface)
 
  public:
-  QuindleCustomWidget(TClass componentClass, QString group, QObject* parent);
+  QuindleCustomWidget(quindle::host::TClass componentClass, QString group, QObject* parent);
 
   // The registered class this entry stands for.
-  TClass componentClass() const { return FComponentClass; }
+  quindle::host::TClass componentClass() const { return FComponentClass; }
 
   QString name() const override;
   QString group() const override { return FGroup; }
@@ -39,7 +39,7 @@ class QuindleCustomWidget : public QObject, public QDesignerCustomWidgetInterfac
   QString domXml() const override;
 
  private:
-  TClass FComponentClass;
+  quindle::host::TClass FComponentClass;
   QString FGroup;
   QIcon FIcon;
   bool FInitialized = false;
@@ -61,4 +61,4 @@ class QuindleDesignerPlugin : public QObject, public QDesignerCustomWidgetCollec
 
 // The palette bitmap registered under the class name in upper case, as an icon whose pixels of
 // the bottom-left colour are transparent; a null icon when the package has no such bitmap.
-QIcon PaletteIcon(TClass componentClass);
+QIcon PaletteIcon(quindle::host::TClass componentClass);

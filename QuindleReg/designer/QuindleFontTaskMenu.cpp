@@ -18,6 +18,8 @@
 #include <exception>
 #include <memory>
 
+using namespace quindle::host;
+
 namespace {
 
 int ControlFontIndex(QDesignerPropertySheetExtension* sheet) {

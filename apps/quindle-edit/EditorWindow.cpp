@@ -47,17 +47,24 @@ constexpr TCodePageItem CodePageItems[] = {
 TEditorWindow::TEditorWindow() {
   FEditor = new QuindleWidget(this);
   setCentralWidget(FEditor);
+  // The largest history the control keeps; its own default holds about five typed bytes.
+  Control().SetUndoLimit(100);
+  // Whole words only would miss most byte patterns; the control's own default stays for others.
+  Control().TextSearchOptions.WholeWord = false;
   FOffsetLabel = new QLabel;
   FSelectionLabel = new QLabel;
   FSizeLabel = new QLabel;
   FModifiedLabel = new QLabel;
+  FReadOnlyLabel = new QLabel;
   statusBar()->addWidget(FOffsetLabel);
   statusBar()->addWidget(FSelectionLabel);
+  statusBar()->addPermanentWidget(FReadOnlyLabel);
   statusBar()->addPermanentWidget(FSizeLabel);
   statusBar()->addPermanentWidget(FModifiedLabel);
   BuildMenus();
   InstallEditorFeatures(*this);
   connect(FEditor, &QuindleWidget::changed, this, [this] {
+    TrackHistory();
     UpdateStatus();
     UpdateTitle();
   });
@@ -67,17 +74,22 @@ TEditorWindow::TEditorWindow() {
   auto* refresh = new QTimer(this);
   connect(refresh, &QTimer::timeout, this, [this] { UpdateStatus(); });
   refresh->start(200);
-  UpdateStatus();
-  UpdateTitle();
+  NewDocument();
 }
 
 TCustomQuindle& TEditorWindow::Control() const { return *FEditor->control(); }
 
 void TEditorWindow::BuildMenus() {
   QMenu* file = menuBar()->addMenu(tr("&File"));
+  file->addAction(tr("&New"), QKeySequence::New, this, [this] {
+    if (MayDiscard()) NewDocument();
+  });
   file->addAction(tr("&Open..."), QKeySequence::Open, this, [this] { Open(); });
-  file->addAction(tr("&Save"), QKeySequence::Save, this, [this] { Save(); });
+  FReloadAction = file->addAction(tr("&Reload"), QKeySequence(Qt::Key_F5), this, [this] { Reload(); });
+  FSaveAction = file->addAction(tr("&Save"), QKeySequence::Save, this, [this] { Save(); });
   file->addAction(tr("Save &As..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this, [this] { SaveAs(); });
+  FReadOnlyAction = file->addAction(tr("Read-Onl&y"), this, [this](bool on) { SetReadOnly(on); });
+  FReadOnlyAction->setCheckable(true);
   file->addSeparator();
   QMenu* exportMenu = file->addMenu(tr("&Export Hex Dump"));
   exportMenu->addAction(tr("To &File..."), this, [this] { ExportToFile(); });
@@ -93,36 +105,46 @@ void TEditorWindow::BuildMenus() {
   file->addAction(tr("E&xit"), this, [this] { close(); });
 
   QMenu* edit = menuBar()->addMenu(tr("&Edit"));
-  QAction* undo = edit->addAction(tr("&Undo"), QKeySequence::Undo, this, Guarded([this] { Control().Undo(); }));
-  QAction* redo = edit->addAction(tr("&Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y), this, Guarded([this] { Control().Redo(); }));
+  QAction* undo = edit->addAction(tr("&Undo"), QKeySequence::Undo, this, Guarded([this] { StepHistory(true); }));
+  QAction* redo = edit->addAction(tr("&Redo"), this, Guarded([this] { StepHistory(false); }));
+  redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
   edit->addSeparator();
-  QAction* cut = edit->addAction(tr("Cu&t"), QKeySequence::Cut, this, Guarded([this] { Control().CutToClipboard(); }));
-  QAction* copy = edit->addAction(tr("&Copy"), QKeySequence::Copy, this, Guarded([this] { Control().CopyToClipboard(); }));
-  QAction* paste = edit->addAction(tr("&Paste"), QKeySequence::Paste, this, Guarded([this] { Control().PasteFromClipboard(); }));
+  QAction* cut = edit->addAction(tr("Cu&t"), QKeySequence::Cut, this, Guarded([this] { Cut(); }));
+  QAction* copy = edit->addAction(tr("&Copy"), QKeySequence::Copy, this, Guarded([this] {
+    if (!IsEmptyDocument()) Control().CopyToClipboard();
+  }));
+  QAction* copyHex = edit->addAction(tr("Copy as &Hex"), this, Guarded([this] { CopyAsHex(); }));
+  QAction* paste = edit->addAction(tr("&Paste"), QKeySequence::Paste, this, Guarded([this] { Paste(); }));
+  QAction* pasteHex = edit->addAction(tr("Paste He&x"), this, Guarded([this] { PasteHex(); }));
+  QAction* pasteOver = edit->addAction(tr("Paste &Over"), this, Guarded([this] { PasteOver(); }));
   edit->addSeparator();
   edit->addAction(tr("Select &All"), QKeySequence::SelectAll, this, Guarded([this] { Control().SelectAll(); }));
   // The shortcuts stay live; the menu only shows what would do something now.
   connect(edit, &QMenu::aboutToShow, this, [=, this] {
     TCustomQuindle& c = Control();
     const bool editing = (c.GetOptions() & OptionBit(hoEditing)) != 0;
+    const bool selected = c.GetSelLength() > 0 && !IsEmptyDocument();
     undo->setEnabled(c.CanUndo());
     redo->setEnabled(c.CanRedo());
-    cut->setEnabled(editing && c.GetSelLength() > 0);
-    copy->setEnabled(c.GetSelLength() > 0);
+    cut->setEnabled(editing && selected);
+    copy->setEnabled(selected);
+    copyHex->setEnabled(selected);
     bool canPaste = false;
     try {
       canPaste = editing && c.CanPaste();
     } catch (const std::exception&) {
     }
-    paste->setEnabled(canPaste);
+    for (QAction* a : {paste, pasteOver}) a->setEnabled(canPaste);
+    pasteHex->setEnabled(editing);
   });
   connect(edit, &QMenu::aboutToHide, this, [=] {
-    for (QAction* a : {undo, redo, cut, copy, paste}) a->setEnabled(true);
+    for (QAction* a : {undo, redo, cut, copy, copyHex, paste, pasteHex, pasteOver}) a->setEnabled(true);
   });
 
   QMenu* search = menuBar()->addMenu(tr("&Search"));
   search->addAction(tr("&Find..."), QKeySequence::Find, this, [this] { Find(); });
-  search->addAction(tr("Find &Next"), QKeySequence::FindNext, this, [this] { FindNext(); });
+  search->addAction(tr("Find &Next"), QKeySequence::FindNext, this, [this] { FindAgain(sdForward); });
+  search->addAction(tr("Find &Previous"), QKeySequence::FindPrevious, this, [this] { FindAgain(sdBackward); });
 
   QMenu* view = menuBar()->addMenu(tr("&View"));
   QMenu* styles = view->addMenu(tr("&Character Style"));
@@ -187,7 +209,7 @@ void TEditorWindow::ShowErrorLater(const QString& message) {
 }
 
 bool TEditorWindow::MayDiscard() {
-  if (!Control().GetModified()) return true;
+  if (!IsModified()) return true;
   const auto answer = QMessageBox::question(this, tr("quindle-edit"),
                                             tr("The data has been modified. Save the changes?"),
                                             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
@@ -200,61 +222,6 @@ void TEditorWindow::closeEvent(QCloseEvent* event) {
     event->accept();
   else
     event->ignore();
-}
-
-bool TEditorWindow::OpenFile(const QString& fileName, QString* error) {
-  // The file is read whole first: a file that cannot be read leaves the shown data alone.
-  TMemoryStream loaded;
-  try {
-    loaded.LoadFromFile(LocalName(fileName));
-    Control().LoadFromStream(loaded);
-  } catch (const std::exception& e) {
-    const QString message = tr("Cannot open %1:\n%2").arg(fileName, QString::fromLocal8Bit(e.what()));
-    if (error == nullptr)
-      ShowError(message);
-    else
-      *error = message;
-    return false;
-  }
-  TakeFileName(fileName);
-  return true;
-}
-
-// The window now shows the content of fileName as it is on the disk.
-void TEditorWindow::TakeFileName(const QString& fileName) {
-  Control().ClearModified();
-  FFileName = fileName;
-  NoteFileTaken(*this, fileName);
-  UpdateStatus();
-  UpdateTitle();
-}
-
-bool TEditorWindow::SaveFile(const QString& fileName) {
-  try {
-    Control().SaveToFile(LocalName(fileName));
-  } catch (const std::exception& e) {
-    ShowError(tr("Cannot save %1:\n%2").arg(fileName, QString::fromLocal8Bit(e.what())));
-    return false;
-  }
-  TakeFileName(fileName);
-  return true;
-}
-
-void TEditorWindow::Open() {
-  if (!MayDiscard()) return;
-  const QString name = QFileDialog::getOpenFileName(this, tr("Open"), QFileInfo(FFileName).path());
-  if (!name.isEmpty()) OpenFile(name);
-}
-
-bool TEditorWindow::Save() {
-  if (FFileName.isEmpty()) return SaveAs();
-  return SaveFile(FFileName);
-}
-
-bool TEditorWindow::SaveAs() {
-  const QString name = QFileDialog::getSaveFileName(this, tr("Save As"), FFileName);
-  if (name.isEmpty()) return false;
-  return SaveFile(name);
 }
 
 AnsiString TEditorWindow::ExportLines() {
@@ -283,33 +250,6 @@ void TEditorWindow::ExportToClipboard() {
   } catch (const std::exception& e) {
     ShowError(tr("Cannot export to the clipboard:\n%1").arg(QString::fromLocal8Bit(e.what())));
   }
-}
-
-void TEditorWindow::Find() {
-  TFindDialog dialog(Control(), this);
-  if (dialog.exec() != QDialog::Accepted) return;
-  FLastSearch = dialog.Request();
-  bool found = false;
-  try {
-    found = RunSearch(Control(), *FLastSearch, FLastSearch->FromCaret);
-  } catch (const std::exception& e) {
-    ShowError(QString::fromLocal8Bit(e.what()));
-    return;
-  }
-  if (!found) statusBar()->showMessage(tr("\"%1\" was not found.").arg(FLastSearch->Shown), 5000);
-  FocusEditor();
-}
-
-void TEditorWindow::FindNext() {
-  if (!FLastSearch) return Find();
-  bool found = false;
-  try {
-    found = RunSearch(Control(), *FLastSearch, true);
-  } catch (const std::exception& e) {
-    ShowError(QString::fromLocal8Bit(e.what()));
-    return;
-  }
-  if (!found) statusBar()->showMessage(tr("No further \"%1\".").arg(FLastSearch->Shown), 5000);
 }
 
 void TEditorWindow::ChooseFont() {
@@ -347,10 +287,15 @@ void TEditorWindow::GoToOffset() {
   FocusEditor();
 }
 
+bool TEditorWindow::IsEmptyDocument() const { return FEmptyPosition && Control().HistoryPosition() == *FEmptyPosition; }
+
+bool TEditorWindow::IsModified() const { return Control().GetModified(); }
+
 void TEditorWindow::UpdateStatus() {
   TCustomQuindle& c = Control();
-  if (c.IsEmpty()) {
-    FOffsetLabel->setText(tr("No data"));
+  const bool empty = IsEmptyDocument();
+  if (empty) {
+    FOffsetLabel->setText(tr("Empty"));
     FSelectionLabel->clear();
   } else {
     FOffsetLabel->setText(tr("Offset %1 (%2)").arg(Hex(c.GetOffset())).arg(c.GetOffset()));
@@ -360,13 +305,20 @@ void TEditorWindow::UpdateStatus() {
     else
       FSelectionLabel->setText(tr("No selection"));
   }
-  FSizeLabel->setText(tr("%1 bytes").arg(c.GetDataSize()));
-  FModifiedLabel->setText(c.GetModified() ? tr("Modified") : QString());
-  setWindowModified(c.GetModified());
+  FSizeLabel->setText(tr("%1 bytes").arg(empty ? 0 : c.GetDataSize()));
+  FModifiedLabel->setText(IsModified() ? tr("Modified") : QString());
+  FReadOnlyLabel->setText(FReadOnly ? tr("Read-only") : QString());
+  FSaveAction->setEnabled(!FReadOnly);
+  FReloadAction->setEnabled(!FFileName.isEmpty());
+  FReadOnlyAction->setChecked(FReadOnly);
+  setWindowModified(IsModified());
 }
 
 void TEditorWindow::UpdateTitle() {
-  const QString name = FFileName.isEmpty() ? tr("untitled") : QFileInfo(FFileName).fileName();
-  setWindowTitle(tr("%1[*] - quindle-edit").arg(name));
-  setWindowModified(Control().GetModified());
+  const QString name = FShownName.isEmpty() ? tr("untitled") : FShownName;
+  if (FReadOnly)
+    setWindowTitle(tr("%1[*] (read-only) - quindle-edit").arg(name));
+  else
+    setWindowTitle(tr("%1[*] - quindle-edit").arg(name));
+  setWindowModified(IsModified());
 }

@@ -2,10 +2,12 @@
 // programming interface, the status bar, and the file handling that loses nothing.
 #pragma once
 
+#include "FileState.h"
 #include "FindDialog.h"
 
 #include <QMainWindow>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -19,14 +21,18 @@ class TEditorWindow : public QMainWindow {
 
   quindle::TCustomQuindle& Control() const;
   QuindleWidget* Editor() const { return FEditor; }
-  // Loads a file; on failure keeps what was shown and tells the user in a message box, or,
-  // given error, puts the message there instead. True on success.
-  bool OpenFile(const QString& fileName, QString* error = nullptr);
+  // Loads a file (standard input as /dev/stdin, a pipe or a FIFO read to its end); on failure
+  // keeps what was shown and tells the user in a message box, or, given error, puts the message
+  // there instead. True on success. forceReadOnly opens even a writable file read-only.
+  bool OpenFile(const QString& fileName, QString* error = nullptr, bool forceReadOnly = false);
   bool SaveFile(const QString& fileName);
   // Gives the control the keyboard focus.
   void FocusEditor();
   // Shows a message box once the current input has been handled.
   void ShowErrorLater(const QString& message);
+  // The document has no bytes: the control's one byte is only there because it needs one.
+  bool IsEmptyDocument() const;
+  bool IsModified() const;
   // Asks whether unsaved changes may go (saving them if the user says so); true to go on.
   bool MayDiscard();
 
@@ -37,32 +43,75 @@ class TEditorWindow : public QMainWindow {
   void BuildMenus();
   // The command as a menu action that shows a failure in a message box.
   std::function<void()> Guarded(std::function<void()> command);
+
+  // ---- files (EditorFiles.cpp)
+  void NewDocument();
   void Open();
+  void Reload();
   bool Save();
   bool SaveAs();
+  // Asks before a save over a file that changed or vanished on the disk since it was read or
+  // written here; true when the save may go on.
+  bool MayOverwrite(const QString& fileName);
+  // Writes the document's bytes, none for an empty document.
+  void WriteDocument(const QString& fileName);
+  // The window now shows this content, as it is on the disk when fileName is not empty.
+  void TakeDocument(const QString& fileName, const QString& shownName, bool readOnly);
+  void SetReadOnly(bool readOnly);
+
   void ExportToFile();
   void ExportToClipboard();
   // The hex dump as the export options ask for it, one line per row.
   quindle::AnsiString ExportLines();
+
+  // ---- editing (EditorEdit.cpp)
+  void Cut();
+  void Paste();
+  void CopyAsHex();
+  void PasteHex();
+  void PasteOver();
+  // Makes the document empty as one undoable change, the bytes kept for Undo.
+  void EmptyDocument();
+  // After any change: the modified mark follows the history back to the saved state.
+  void TrackHistory();
+  // Undo (or Redo), then the modified mark as the history now stands: the control marks the data
+  // modified once the step is done, after it has reported the change.
+  void StepHistory(bool undo);
+
+  // ---- search (EditorSearch.cpp)
   void Find();
-  void FindNext();
+  void FindAgain(quindle::TSearchDirection direction);
+  // Runs the last search from an offset; selects and shows the hit or says in the status bar
+  // that there is none.
+  void SearchFrom(int32_t from, quindle::TSearchDirection direction);
+  void ShowHit(const quindle::TSearchHit& hit);
+
   void ChooseFont();
   void SetCodePage(int codePage);
   void GoToOffset();
   void UpdateStatus();
   void UpdateTitle();
-  void TakeFileName(const QString& fileName);
   void ShowError(const QString& message);
 
   QuindleWidget* FEditor;
-  QString FFileName;
+  QString FFileName;   // where Save writes; empty for a new document or one read from a stream
+  QString FShownName;  // what the title calls the document
+  std::optional<TFileStamp> FStamp;  // the file as it was at the open or the last save
+  bool FReadOnly = false;
+  uint64_t FSavedPosition = 0;                 // the history position of the bytes on the disk
+  std::optional<uint64_t> FEmptyPosition;      // the history position at which the document is empty
   std::optional<TSearchRequest> FLastSearch;
+  quindle::TSearchRange FSearchRange;          // the range of the last search from the dialog
   QLabel* FOffsetLabel;
   QLabel* FSelectionLabel;
   QLabel* FSizeLabel;
   QLabel* FModifiedLabel;
+  QLabel* FReadOnlyLabel;
   QActionGroup* FStyles = nullptr;
   QActionGroup* FCodePages = nullptr;
   QAction* FExportAddresses = nullptr;
   QAction* FExportSelection = nullptr;
+  QAction* FSaveAction = nullptr;
+  QAction* FReloadAction = nullptr;
+  QAction* FReadOnlyAction = nullptr;
 };

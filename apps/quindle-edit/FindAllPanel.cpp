@@ -43,10 +43,11 @@ TFindAllPanel::TFindAllPanel(TEditorWindow& window) : QDockWidget(tr("Find Resul
 }
 
 void TFindAllPanel::AskAndFind() {
-  TFindDialog dialog(FWindow.Control(), &FWindow);
+  TFindDialog dialog(FWindow.Control(), FLast ? &*FLast : nullptr, &FWindow);
   dialog.setWindowTitle(tr("Find All"));
   if (dialog.exec() != QDialog::Accepted) return;
-  FindAll(dialog.Request());
+  FLast = dialog.Request();
+  FindAll(*FLast);
 }
 
 void TFindAllPanel::FindAll(const TSearchRequest& request) {

@@ -6,6 +6,8 @@
 
 #include <QDockWidget>
 
+#include <optional>
+
 class QLabel;
 class QTreeWidget;
 class TEditorWindow;
@@ -28,6 +30,7 @@ class TFindAllPanel : public QDockWidget {
   QTreeWidget* FList;
   QLabel* FSummary;
   std::vector<TSearchHit> FHits;
+  std::optional<TSearchRequest> FLast;
 };
 
 void InstallFindAll(TEditorWindow& window);

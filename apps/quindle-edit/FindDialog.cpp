@@ -106,17 +106,18 @@ bool ParseFloat(const QString& input, long double& value) {
   return true;
 }
 
-bool RunSearch(TCustomQuindle& control, const TSearchRequest& r, bool findNext) {
+TSearchHit RunSearch(const TCustomQuindle& control, const TSearchRequest& r, const TSearchRange& where) {
   switch (r.Kind) {
-    case TSearchKind::Text: return control.SearchText(r.Pattern, findNext);
-    case TSearchKind::Hex: return control.SearchHex(r.Pattern, findNext);
-    case TSearchKind::Integer: return control.SearchInt(r.Integer, findNext);
-    case TSearchKind::Float: return control.SearchFloat(r.Float, findNext);
+    case TSearchKind::Text: return control.FindText(r.Pattern, where);
+    case TSearchKind::Hex: return control.FindHex(r.Pattern, where);
+    case TSearchKind::Integer: return control.FindInt(r.Integer, where);
+    case TSearchKind::Float: return control.FindFloat(r.Float, where);
   }
-  return false;
+  return {};
 }
 
-TFindDialog::TFindDialog(TCustomQuindle& control, QWidget* parent) : QDialog(parent), FControl(control) {
+TFindDialog::TFindDialog(TCustomQuindle& control, const TSearchRequest* last, QWidget* parent)
+    : QDialog(parent), FControl(control) {
   setWindowTitle(tr("Find"));
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout;
@@ -176,7 +177,7 @@ TFindDialog::TFindDialog(TCustomQuindle& control, QWidget* parent) : QDialog(par
   layout->addWidget(FPages);
 
   FInSelection = new QCheckBox(tr("In &selection only"));
-  FFromCaret = new QCheckBox(tr("From the &caret on"));
+  FFromCaret = new QCheckBox(tr("From the ca&ret on"));
   layout->addWidget(FInSelection);
   layout->addWidget(FFromCaret);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
@@ -200,6 +201,12 @@ TFindDialog::TFindDialog(TCustomQuindle& control, QWidget* parent) : QDialog(par
     syncSelection();
   });
   syncSelection();
+  if (last != nullptr) {
+    FKind->setCurrentIndex(static_cast<int>(last->Kind));
+    FPattern->setText(last->Shown);
+    FPattern->selectAll();
+    FFromCaret->setChecked(last->FromCaret);
+  }
   connect(buttons, &QDialogButtonBox::accepted, this, [this] { Accept(); });
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
@@ -216,6 +223,7 @@ void TFindDialog::Accept() {
   r.FromCaret = FFromCaret->isChecked();
   r.Shown = FPattern->text();
   const bool inSelection = FInSelection->isChecked();
+  r.InSelection = inSelection;
   switch (r.Kind) {
     case TSearchKind::Text: {
       r.Pattern = BytesOf(FPattern->text());
@@ -233,7 +241,7 @@ void TFindDialog::Accept() {
       break;
     }
     case TSearchKind::Hex: {
-      r.Pattern = BytesOf(FPattern->text().remove(' '));
+      r.Pattern = BytesOf(QString(FPattern->text()).remove(' '));
       if (r.Pattern.empty()) return void(Fail(tr("Enter the hex bytes to find.")));
       if (!IsHexString(r.Pattern)) return void(Fail(tr("\"%1\" is not a string of hex bytes.").arg(FPattern->text())));
       THexSearchOptions& o = FControl.HexSearchOptions;

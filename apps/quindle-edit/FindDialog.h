@@ -16,19 +16,22 @@ class QStackedWidget;
 
 enum class TSearchKind { Text = 0, Hex, Integer, Float };
 
-// A search as the user asked for it; Find Next repeats it from behind the caret.
+// A search as the user asked for it; Find Next and Find Previous repeat it from the current hit.
+// The options themselves stay in the control's option records.
 struct TSearchRequest {
   TSearchKind Kind = TSearchKind::Text;
   quindle::AnsiString Pattern;   // Text: the bytes; Hex: the digits
   int64_t Integer = 0;
   long double Float = 0;
   bool FromCaret = false;
+  bool InSelection = false;
   QString Shown;        // the pattern as the user typed it
 };
 
 class TFindDialog : public QDialog {
  public:
-  TFindDialog(quindle::TCustomQuindle& control, QWidget* parent);
+  // Opens with the kind, pattern and caret choice of the last search, when there was one.
+  TFindDialog(quindle::TCustomQuindle& control, const TSearchRequest* last, QWidget* parent);
   // Valid after the dialog was accepted.
   const TSearchRequest& Request() const { return FRequest; }
 
@@ -65,5 +68,6 @@ class TFindDialog : public QDialog {
 // with 0x, $ or a trailing h. False for anything else or a value outside 64 bits.
 bool ParseInteger(const QString& text, int64_t& value);
 bool ParseFloat(const QString& text, long double& value);
-// Runs a search on the control; true when it found something.
-bool RunSearch(quindle::TCustomQuindle& control, const TSearchRequest& request, bool findNext);
+// Runs a search on the control over the range, in its direction; moves nothing.
+quindle::TSearchHit RunSearch(const quindle::TCustomQuindle& control, const TSearchRequest& request,
+                              const quindle::TSearchRange& where);

@@ -10,21 +10,11 @@ namespace {
 // About 4 MiB per slice: well under a tenth of a second for any kind of search.
 constexpr int32_t SliceBytes = 4 << 20;
 
-bool InSelection(const TCustomQuindle& c, TSearchKind kind) {
-  switch (kind) {
-    case TSearchKind::Text: return c.TextSearchOptions.InSelection;
-    case TSearchKind::Hex: return c.HexSearchOptions.InSelection;
-    case TSearchKind::Integer: return c.IntSearchOptions.InSelection;
-    case TSearchKind::Float: return c.FloatSearchOptions.InSelection;
-  }
-  return false;
-}
-
-// The bytes searched: the data, or the selection (none without one) when the options say so.
-void SearchedBytes(const TCustomQuindle& c, TSearchKind kind, int32_t& first, int32_t& last) {
+// The bytes searched: the data, or the selection (none without one) when the request says so.
+void SearchedBytes(const TCustomQuindle& c, const TSearchRequest& r, int32_t& first, int32_t& last) {
   first = 0;
   last = c.IsEmpty() ? -1 : c.GetDataSize() - 1;
-  if (!InSelection(c, kind)) return;
+  if (!r.InSelection) return;
   if (c.GetSelLength() == 0) {
     last = -1;
     return;
@@ -34,13 +24,7 @@ void SearchedBytes(const TCustomQuindle& c, TSearchKind kind, int32_t& first, in
 }
 
 TSearchHit HitIn(const TCustomQuindle& c, const TSearchRequest& r, const TSearchRange& where) {
-  switch (r.Kind) {
-    case TSearchKind::Text: return c.FindText(r.Pattern, where);
-    case TSearchKind::Hex: return c.FindHex(r.Pattern, where);
-    case TSearchKind::Integer: return c.FindInt(r.Integer, where);
-    case TSearchKind::Float: return c.FindFloat(r.Float, where);
-  }
-  return {};
+  return RunSearch(c, r, where);
 }
 
 TSearchRange Forward(int64_t first, int64_t last, int64_t from) {
@@ -56,7 +40,7 @@ TSearchRange Forward(int64_t first, int64_t last, int64_t from) {
 
 TSearchHit NextHit(const TCustomQuindle& control, const TSearchRequest& request, int32_t from) {
   int32_t first = 0, last = -1;
-  SearchedBytes(control, request.Kind, first, last);
+  SearchedBytes(control, request, first, last);
   if (last < first) return {};
   return HitIn(control, request, Forward(first, last, std::max(first, from)));
 }
@@ -83,7 +67,7 @@ TWalkResult WalkHits(const TCustomQuindle& control, const TSearchRequest& reques
                      const TWalkProgress& progress) {
   TWalkResult result;
   int32_t first = 0, last = -1;
-  SearchedBytes(control, request.Kind, first, last);
+  SearchedBytes(control, request, first, last);
   if (last < first) return result;
   const double total = static_cast<double>(last) - first + 1;
   int64_t from = first;

@@ -1,7 +1,9 @@
-// quindle-edit: a hex editor on QuindleWidget. `quindle-edit [FILE] [--offset N]
-// [--select START,LENGTH] [--screenshot OUT.png]`; with --screenshot the window is rendered
-// without a display and written to OUT.png.
+// quindle-edit: a hex editor on QuindleWidget. `quindle-edit [FILE|-] [--offset N]
+// [--select START:LENGTH] [--read-only] [--screenshot OUT.png]`; with --screenshot the window is
+// rendered without a display and written to OUT.png. The command line is read before Qt starts,
+// so --help, --version and its errors need no display.
 #include "EditorWindow.h"
+#include "Environment.h"
 
 #include "host/qt/QtBackend.h"
 #include "QuindleQt/QuindleWidget.h"
@@ -9,46 +11,112 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QPixmap>
-#include <QTimer>
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 using namespace quindle;
 
 namespace {
-
-bool WantsScreenshot(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--screenshot") == 0 || std::strncmp(argv[i], "--screenshot=", 13) == 0) return true;
-  return false;
-}
 
 int Fail(const QString& message) {
   std::fprintf(stderr, "quindle-edit: %s\n", message.toLocal8Bit().constData());
   return 2;
 }
 
+int FailWithUsage(const QString& message) {
+  std::fprintf(stderr, "quindle-edit: %s\nusage: quindle-edit [FILE|-] [OPTIONS]; see quindle-edit --help\n",
+               message.toLocal8Bit().constData());
+  return 2;
+}
+
+// The options as they were given; checked before anything is shown.
+struct TArguments {
+  QString File;
+  bool HasFile = false;
+  std::optional<int32_t> Offset;
+  std::optional<std::pair<int32_t, int32_t>> Selection;  // first and last byte
+  bool ReadOnly = false;
+  QString Screenshot;
+};
+
+// START:LENGTH, each a number as the editor reads numbers; LENGTH at least 1.
+bool ParseSelection(const QString& text, std::pair<int32_t, int32_t>& range) {
+  const QStringList parts = text.split(':');
+  int64_t start = 0, length = 0;
+  if (parts.size() != 2 || !ParseInteger(parts[0], start) || !ParseInteger(parts[1], length) || start < 0 ||
+      length <= 0 || start > INT32_MAX - (length - 1))
+    return false;
+  range = {static_cast<int32_t>(start), static_cast<int32_t>(start + length - 1)};
+  return true;
+}
+
+// Reads the command line; an exit code when the program is done already (help, version, error).
+std::optional<int> ReadArguments(int argc, char** argv, TArguments& args) {
+  QStringList words;
+  for (int i = 0; i < argc; ++i) words << QString::fromLocal8Bit(argv[i]);
+  QCommandLineParser parser;
+  parser.setApplicationDescription("A hex editor. FILE may be - for standard input; a pipe or a FIFO is read to its end.");
+  const QCommandLineOption helpOption({"h", "help"}, "Show this help and exit.");
+  const QCommandLineOption versionOption("version", "Show the version and exit.");
+  const QCommandLineOption offsetOption("offset", "Put the caret on byte N.", "N");
+  const QCommandLineOption selectOption("select", "Select LENGTH bytes from START.", "START:LENGTH");
+  const QCommandLineOption readOnlyOption("read-only", "Open the file read-only.");
+  const QCommandLineOption shotOption("screenshot", "Render the window into OUT.png without a display and exit.", "OUT.png");
+  parser.addPositionalArgument("file", "The file to open, or - for standard input.", "[FILE|-]");
+  for (const QCommandLineOption& o : {helpOption, versionOption, offsetOption, selectOption, readOnlyOption, shotOption})
+    parser.addOption(o);
+  if (!parser.parse(words)) return FailWithUsage(parser.errorText());
+  if (parser.isSet(helpOption)) {
+    // Without an application the parser does not know the program's name.
+    std::fputs(parser.helpText().replace("<executable_name>", "quindle-edit").toLocal8Bit().constData(), stdout);
+    return 0;
+  }
+  if (parser.isSet(versionOption)) {
+    std::printf("quindle-edit %s\n", QUINDLE_VERSION);
+    return 0;
+  }
+  const QStringList files = parser.positionalArguments();
+  if (files.size() > 1) return FailWithUsage("one file at a time: " + files.join(' '));
+  args.HasFile = !files.isEmpty();
+  if (args.HasFile) args.File = files.first();
+  if (parser.isSet(offsetOption)) {
+    int64_t offset = 0;
+    if (!ParseInteger(parser.value(offsetOption), offset) || offset < 0 || offset > INT32_MAX)
+      return Fail("bad --offset " + parser.value(offsetOption));
+    args.Offset = static_cast<int32_t>(offset);
+  }
+  if (parser.isSet(selectOption)) {
+    std::pair<int32_t, int32_t> range;
+    if (!ParseSelection(parser.value(selectOption), range))
+      return Fail("bad --select " + parser.value(selectOption) + " (START:LENGTH)");
+    args.Selection = range;
+  }
+  args.ReadOnly = parser.isSet(readOnlyOption);
+  args.Screenshot = parser.value(shotOption);
+  return std::nullopt;
+}
+
+bool HasDisplay() {
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  if (!platform.isEmpty() && !platform.startsWith("xcb")) return true;
+  return !qEnvironmentVariableIsEmpty("DISPLAY") || (platform.isEmpty() && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  TArguments args;
+  if (const std::optional<int> done = ReadArguments(argc, argv, args)) return *done;
+  const bool shot = !args.Screenshot.isEmpty();
   // The offscreen platform needs no display; it must be chosen before the application exists.
-  if (WantsScreenshot(argc, argv)) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (shot) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (!shot && !HasDisplay()) return Fail("no display to open a window on (DISPLAY is not set); --screenshot renders without one");
+  PrepareRuntimeDirectory();
+  InstallMessageFilter();
   QApplication app(argc, argv);
   QApplication::setApplicationName("quindle-edit");
-
-  QCommandLineParser parser;
-  parser.setApplicationDescription("A hex editor.");
-  parser.addHelpOption();
-  parser.addPositionalArgument("file", "The file to open.", "[FILE]");
-  const QCommandLineOption offsetOption("offset", "Put the caret on byte N.", "N");
-  const QCommandLineOption selectOption("select", "Select LENGTH bytes from START.", "START,LENGTH");
-  const QCommandLineOption shotOption("screenshot", "Render the window into OUT.png and exit.", "OUT.png");
-  parser.addOption(offsetOption);
-  parser.addOption(selectOption);
-  parser.addOption(shotOption);
-  parser.process(app);
+  QApplication::setApplicationVersion(QUINDLE_VERSION);
 
   TQtBackend backend;
   // Installed for as long as the window lives, whichever way main returns.
@@ -59,26 +127,17 @@ int main(int argc, char** argv) {
   {
     TEditorWindow window;
     backend.OnException = [&window](const std::exception& e) { window.ShowErrorLater(QString::fromLocal8Bit(e.what())); };
-    const QStringList files = parser.positionalArguments();
-    const bool shot = parser.isSet(shotOption);
-    // Without a display nobody could answer a message box; the error goes to stderr instead.
-    QString error;
-    if (!files.isEmpty() && !window.OpenFile(files.first(), shot ? &error : nullptr) && shot) return Fail(error);
+    if (args.HasFile) {
+      // Without a display nobody could answer a message box, and a stream cannot be read again:
+      // then the error goes to stderr instead and the program ends.
+      const bool stream = IsStreamSource(SourceFileName(args.File));
+      QString error;
+      if (!window.OpenFile(args.File, (shot || stream) ? &error : nullptr, args.ReadOnly) && (shot || stream))
+        return Fail(error.replace('\n', ' '));
+    }
     TCustomQuindle& control = window.Control();
-    if (parser.isSet(offsetOption)) {
-      int64_t offset = 0;
-      if (!ParseInteger(parser.value(offsetOption), offset) || offset < 0 || offset > INT32_MAX)
-        return Fail("bad --offset " + parser.value(offsetOption));
-      control.SetOffset(static_cast<int32_t>(offset));
-    }
-    if (parser.isSet(selectOption)) {
-      const QStringList parts = parser.value(selectOption).split(',');
-      int64_t start = 0, length = 0;
-      if (parts.size() != 2 || !ParseInteger(parts[0], start) || !ParseInteger(parts[1], length) || start < 0 ||
-          length <= 0 || start > INT32_MAX - (length - 1))
-        return Fail("bad --select " + parser.value(selectOption));
-      control.SetSelection(static_cast<int32_t>(start), static_cast<int32_t>(start + length - 1), true);
-    }
+    if (args.Offset) control.SetOffset(*args.Offset);
+    if (args.Selection) control.SetSelection(args.Selection->first, args.Selection->second, true);
     window.resize(window.sizeHint());
     window.show();
     window.FocusEditor();
@@ -87,7 +146,7 @@ int main(int argc, char** argv) {
       backend.SetCaretBlinking(false);
       QApplication::processEvents();
       const QPixmap pixmap = window.grab();
-      if (!pixmap.save(parser.value(shotOption), "PNG")) return Fail("cannot write " + parser.value(shotOption));
+      if (!pixmap.save(args.Screenshot, "PNG")) return Fail("cannot write " + args.Screenshot);
       return 0;
     }
     return QApplication::exec();

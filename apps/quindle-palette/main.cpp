@@ -23,6 +23,14 @@ namespace {
 
 constexpr const char* Usage = "usage: quindle-palette PACKAGE [--bitmap OUT.png|OUT.bmp]";
 
+constexpr const char* Help =
+    "Loads a component package as the development environment does and lists what its register\n"
+    "entry registered: palette pages, property editors and resources.\n"
+    "\n"
+    "  --bitmap OUT   also write the first class's palette bitmap (.png or .bmp)\n"
+    "  --help         show this help and exit\n"
+    "  --version      show the version and exit\n";
+
 int Fail(const std::string& message) {
   std::cerr << "quindle-palette: " << message << "\n";
   return 1;
@@ -115,6 +123,14 @@ int main(int argc, char** argv) {
   std::string package, bitmapPath;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << Usage << "\n\n" << Help;
+      return 0;
+    }
+    if (arg == "--version") {
+      std::cout << "quindle-palette " << QUINDLE_VERSION << "\n";
+      return 0;
+    }
     if (arg == "--bitmap" && i + 1 < argc) {
       bitmapPath = argv[++i];
     } else if (package.empty() && !arg.empty() && arg[0] != '-') {

@@ -42,8 +42,10 @@ struct THeadlessBackend::Window {
   void Paint(const TRect& rect, const THeadlessPixel& pixel) {
     const int left = std::max(rect.Left, 0), top = std::max(rect.Top, 0);
     const int right = std::min(rect.Right, Surface.cx), bottom = std::min(rect.Bottom, Surface.cy);
+    // Nothing of the rectangle lies on the surface, which may have no pixel at all.
+    if (left >= right || top >= bottom) return;
     for (int y = top; y < bottom; ++y)
-      std::fill_n(Pixels.begin() + static_cast<ptrdiff_t>(y) * Surface.cx + left, std::max(right - left, 0), pixel);
+      std::fill_n(Pixels.begin() + static_cast<ptrdiff_t>(y) * Surface.cx + left, right - left, pixel);
   }
 };
 

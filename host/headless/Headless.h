@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace quindle::host {
@@ -23,7 +24,8 @@ struct THeadlessPixel {
   int CharIndex = -1;     // index of that byte within its TextOut (0 for the first)
   TColor Fore = clBlack;  // text colour of that TextOut
   TColor Back = clWhite;  // background colour (TextOut brush or fill)
-  friend bool operator==(const THeadlessPixel&, const THeadlessPixel&) = default;
+  friend bool operator==(const THeadlessPixel& a, const THeadlessPixel& b) { return std::tie(a.Char, a.HasChar, a.CharIndex, a.Fore, a.Back) == std::tie(b.Char, b.HasChar, b.CharIndex, b.Fore, b.Back); }
+  friend bool operator!=(const THeadlessPixel& a, const THeadlessPixel& b) { return !(a == b); }
 };
 
 struct THeadlessDrawOp {

@@ -1,7 +1,15 @@
-# Builds and runs the consumer program of app/ against Quindle and compares what it prints with
-# app/expected-output.txt. MODE "installed" installs the build tree into a fresh prefix and lets
-# the consumer find it with find_package; MODE "subdirectory" lets the consumer add the source
-# tree. Run with cmake -P and the variables set by tests/consumer/CMakeLists.txt.
+# Builds and runs the consumer programs of app/ against Quindle and compares what they print with
+# app/expected-output.txt. Run with cmake -P and the variables set by tests/consumer/CMakeLists.txt.
+#
+#   MODE installed     the build tree installed into a fresh prefix, found with find_package(Quindle 1.0);
+#                      the programs must need the libraries by their versioned SONAME
+#   MODE subdirectory  the source tree added with add_subdirectory
+#   MODE version       find_package asked for versions that must be found and versions that must not
+#   MODE pkgconfig     the programs compiled and linked by hand with the flags of quindle.pc and quindle-qt.pc
+#   MODE deb           the Debian package made with cpack, unpacked with dpkg -x into a fresh root, and
+#                      the CMake and pkg-config consumers built against that root
+cmake_minimum_required(VERSION 3.25)
+
 foreach(var MODE WORK_DIR CONSUMER_DIR QUINDLE_SOURCE_DIR QUINDLE_BUILD_DIR GENERATOR CXX_COMPILER BUILD_TYPE)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "RunConsumer.cmake needs ${var}")
@@ -14,46 +22,183 @@ function(run step)
     message(FATAL_ERROR "${step} failed (${rc}):\n${out}\n${err}")
   endif()
   set(output "${out}" PARENT_SCOPE)
+  set(errors "${err}" PARENT_SCOPE)
 endfunction()
 
 file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 set(build ${WORK_DIR}/build)
+file(READ ${CONSUMER_DIR}/expected-output.txt expected)
 
-set(configure -S ${CONSUMER_DIR} -B ${build} -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
-              -DCMAKE_BUILD_TYPE=${BUILD_TYPE})
-if(MAKE_PROGRAM)
-  list(APPEND configure -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM})
-endif()
+# Runs each program given and compares its output with the expected one. Environment settings
+# (NAME=value) may come before PROGRAMS.
+function(expect_rows)
+  cmake_parse_arguments(PARSE_ARGV 0 E "" "" "ENV;PROGRAMS")
+  foreach(program IN LISTS E_PROGRAMS)
+    run("Running ${program}" ${CMAKE_COMMAND} -E env ${E_ENV} ${program})
+    if(NOT output STREQUAL expected)
+      message(FATAL_ERROR "${program} printed\n${output}\ninstead of\n${expected}")
+    endif()
+    get_filename_component(name ${program} NAME)
+    message(STATUS "${name} (${MODE}) printed what was expected")
+  endforeach()
+endfunction()
+
+# The CMake consumer configured with the given extra arguments, built, and its programs run.
+function(build_cmake_consumer)
+  set(configure -S ${CONSUMER_DIR} -B ${build} -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+                -DCMAKE_BUILD_TYPE=${BUILD_TYPE} ${ARGN})
+  if(MAKE_PROGRAM)
+    list(APPEND configure -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM})
+  endif()
+  run("Configuring the consumer" ${CMAKE_COMMAND} ${configure})
+  run("Building the consumer" ${CMAKE_COMMAND} --build ${build} --config ${BUILD_TYPE} --parallel 2)
+  set(programs ${build}/quindle_consumer ${build}/quindle_cxx17_consumer)
+  foreach(optional IN ITEMS quindle_package_consumer quindle_qt_consumer)
+    if(EXISTS ${build}/${optional})
+      list(APPEND programs ${build}/${optional})
+    endif()
+  endforeach()
+  expect_rows(PROGRAMS ${programs})
+endfunction()
+
+# The consumer's sources compiled and linked with the flags pkg-config gives for the tree whose
+# pkg-config files are in pcdir, run with libdir on the library path.
+function(build_pkgconfig_consumer pcdir libdir)
+  find_program(PKG_CONFIG pkg-config REQUIRED)
+  set(env PKG_CONFIG_PATH=${pcdir})
+  run("pkg-config quindle" ${CMAKE_COMMAND} -E env ${env} ${PKG_CONFIG} --modversion quindle)
+  string(STRIP "${output}" version)
+  if(NOT version STREQUAL VERSION)
+    message(FATAL_ERROR "quindle.pc says version ${version}, the build is ${VERSION}")
+  endif()
+  set(programs "")
+  foreach(pair IN ITEMS "quindle|main.cpp|quindle_pc_consumer" "quindle-qt|qt_main.cpp|quindle_pc_qt_consumer")
+    string(REPLACE "|" ";" pair "${pair}")
+    list(GET pair 0 module)
+    list(GET pair 1 source)
+    list(GET pair 2 program)
+    if(NOT EXISTS ${pcdir}/${module}.pc)
+      continue()
+    endif()
+    run("pkg-config ${module}" ${CMAKE_COMMAND} -E env ${env} ${PKG_CONFIG} --cflags --libs ${module})
+    string(STRIP "${output}" flags)
+    separate_arguments(flags UNIX_COMMAND "${flags}")
+    # No -std: the compiler's own default standard.
+    run("Building ${program} with the flags of ${module}.pc"
+        ${CXX_COMPILER} ${CONSUMER_DIR}/${source} -o ${WORK_DIR}/${program} ${flags})
+    list(APPEND programs ${WORK_DIR}/${program})
+  endforeach()
+  expect_rows(ENV LD_LIBRARY_PATH=${libdir} PROGRAMS ${programs})
+endfunction()
+
+# The libraries the program needs, as its dynamic section names them.
+function(needed_libraries program out)
+  find_program(READELF readelf REQUIRED)
+  run("Reading the dynamic section of ${program}" ${READELF} -d ${program})
+  string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[([^]\n]*)\\]" lines "${output}")
+  set(names "")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE ".*\\[([^]]*)\\]" "\\1" name "${line}")
+    list(APPEND names ${name})
+  endforeach()
+  set(${out} "${names}" PARENT_SCOPE)
+endfunction()
+
 if(MODE STREQUAL "installed")
   run("Installing the build tree" ${CMAKE_COMMAND} --install ${QUINDLE_BUILD_DIR} --prefix ${prefix} --config ${BUILD_TYPE})
   # Only the fresh prefix may answer find_package, never the build or source tree.
-  list(APPEND configure -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+  build_cmake_consumer(-DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+  # Programs built against the library record its major version, not the unversioned name.
+  needed_libraries(${build}/quindle_consumer needed)
+  if(NOT "libquindle_host.so.${VERSION_MAJOR}" IN_LIST needed OR "libquindle_host.so" IN_LIST needed)
+    message(FATAL_ERROR "quindle_consumer needs [${needed}], not libquindle_host.so.${VERSION_MAJOR}")
+  endif()
+  # The installed programs find the installed libraries by themselves.
+  if(EXISTS ${prefix}/bin/quindle-view)
+    run("Running the installed quindle-view" ${prefix}/bin/quindle-view ${CONSUMER_DIR}/expected-output.txt)
+  endif()
 elseif(MODE STREQUAL "subdirectory")
-  list(APPEND configure -DQUINDLE_SOURCE_DIR=${QUINDLE_SOURCE_DIR} -DQUINDLE_SANITIZE=${SANITIZE})
+  build_cmake_consumer(-DQUINDLE_SOURCE_DIR=${QUINDLE_SOURCE_DIR} -DQUINDLE_SANITIZE=${SANITIZE})
+elseif(MODE STREQUAL "version")
+  run("Installing the build tree" ${CMAKE_COMMAND} --install ${QUINDLE_BUILD_DIR} --prefix ${prefix} --config ${BUILD_TYPE})
+  math(EXPR next_major "${VERSION_MAJOR} + 1")
+  math(EXPR previous_major "${VERSION_MAJOR} - 1")
+  math(EXPR next_minor "${VERSION_MINOR} + 1")
+  # Refused: another major version, and a newer minor than the one installed; then taken: the
+  # major alone, the major and minor, the exact version.
+  set(cases
+    "${next_major}.0|not found"
+    "${previous_major}.9|not found"
+    "${VERSION_MAJOR}.${next_minor}|not found"
+    "${VERSION_MAJOR}|found ${VERSION}"
+    "${VERSION_MAJOR}.${VERSION_MINOR}|found ${VERSION}"
+    "${VERSION}|found ${VERSION}")
+  set(wanted "")
+  set(answers "")
+  foreach(case IN LISTS cases)
+    string(REPLACE "|" ";" case "${case}")
+    list(GET case 0 request)
+    list(GET case 1 answer)
+    list(APPEND wanted ${request})
+    string(APPEND answers "Quindle ${request}: ${answer}\n")
+  endforeach()
+  string(REPLACE ";" "\\;" wanted "${wanted}")
+  run("Configuring the version probe" ${CMAKE_COMMAND} -S ${CONSUMER_DIR}/../version -B ${build} -G ${GENERATOR}
+      -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+      "-DWANTED=${wanted}")
+  string(REGEX MATCHALL "Quindle [^\n]*\n" lines "${errors}")
+  string(JOIN "" lines ${lines})
+  if(NOT lines STREQUAL answers)
+    message(FATAL_ERROR "find_package answered\n${lines}\ninstead of\n${answers}")
+  endif()
+  message(STATUS "find_package answered every version request as expected")
+elseif(MODE STREQUAL "pkgconfig")
+  run("Installing the build tree" ${CMAKE_COMMAND} --install ${QUINDLE_BUILD_DIR} --prefix ${prefix} --config ${BUILD_TYPE})
+  build_pkgconfig_consumer(${prefix}/${LIBDIR}/pkgconfig ${prefix}/${LIBDIR})
+elseif(MODE STREQUAL "deb")
+  find_program(DPKG_DEB dpkg-deb REQUIRED)
+  run("Making the Debian package" ${CPACK} -G DEB --config ${QUINDLE_BUILD_DIR}/CPackConfig.cmake
+      -B ${WORK_DIR}/cpack -C ${BUILD_TYPE})
+  file(GLOB debs ${WORK_DIR}/cpack/*.deb)
+  list(LENGTH debs count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "cpack made ${count} packages: ${debs}")
+  endif()
+  run("Reading the package's control fields" ${DPKG_DEB} --field ${debs} Package Version Depends)
+  message(STATUS "${output}")
+  set(root ${WORK_DIR}/root)
+  run("Unpacking the package" ${DPKG_DEB} -x ${debs} ${root})
+  foreach(file IN ITEMS bin/quindle-view ${LIBDIR}/libquindle_host.so.${VERSION_MAJOR}
+                        include/quindle/Quindle/Quindle.h ${LIBDIR}/cmake/Quindle/QuindleConfig.cmake
+                        ${LIBDIR}/pkgconfig/quindle.pc)
+    if(NOT EXISTS ${root}/usr/${file})
+      message(FATAL_ERROR "The package has no /usr/${file}")
+    endif()
+  endforeach()
+  # The Designer plugin is where Designer looks, and finds the package library of its own root.
+  if(DESIGNER_PLUGIN_DIR)
+    set(plugin ${root}/usr/${DESIGNER_PLUGIN_DIR}/libquindle_designer.so)
+    if(NOT EXISTS ${plugin})
+      message(FATAL_ERROR "The package has no Designer plugin in /usr/${DESIGNER_PLUGIN_DIR}")
+    endif()
+    run("Listing the libraries the Designer plugin loads" ldd ${plugin})
+    set(library libQuindlePackage.so.${VERSION_MAJOR})
+    string(REGEX MATCH "${library} => ([^ \n]*)" found "${output}")
+    set(loaded "${CMAKE_MATCH_1}")
+    if(loaded)
+      file(REAL_PATH "${loaded}" loaded)
+    endif()
+    file(REAL_PATH ${root}/usr/${LIBDIR}/${library} packaged)
+    if(NOT loaded STREQUAL packaged)
+      message(FATAL_ERROR "The packaged Designer plugin loads '${loaded}', not ${packaged}:\n${output}")
+    endif()
+  endif()
+  set(prefix ${root}/usr)
+  run("Running the packaged quindle-view" ${prefix}/bin/quindle-view ${CONSUMER_DIR}/expected-output.txt)
+  build_cmake_consumer(-DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
+  build_pkgconfig_consumer(${prefix}/${LIBDIR}/pkgconfig ${prefix}/${LIBDIR})
 else()
   message(FATAL_ERROR "Unknown MODE '${MODE}'")
 endif()
-
-run("Configuring the consumer" ${CMAKE_COMMAND} ${configure})
-run("Building the consumer" ${CMAKE_COMMAND} --build ${build} --config ${BUILD_TYPE} --parallel 2)
-
-# The installed programs find the installed libraries by themselves.
-if(MODE STREQUAL "installed" AND EXISTS ${prefix}/bin/quindle-view)
-  run("Running the installed quindle-view" ${prefix}/bin/quindle-view ${CONSUMER_DIR}/expected-output.txt)
-endif()
-
-file(READ ${CONSUMER_DIR}/expected-output.txt expected)
-set(programs quindle_consumer)
-foreach(optional IN ITEMS quindle_package_consumer quindle_qt_consumer)
-  if(EXISTS ${build}/${optional})
-    list(APPEND programs ${optional})
-  endif()
-endforeach()
-foreach(program IN LISTS programs)
-  run("Running ${program}" ${build}/${program})
-  if(NOT output STREQUAL expected)
-    message(FATAL_ERROR "${program} printed\n${output}\ninstead of\n${expected}")
-  endif()
-  message(STATUS "${program} (${MODE}) printed what was expected")
-endforeach()

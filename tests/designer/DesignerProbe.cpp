@@ -34,6 +34,8 @@
 
 #include <optional>
 
+using namespace quindle::host;
+
 namespace {
 
 const char* const Form = R"(<ui version="4.0">
@@ -244,5 +246,3 @@ class DesignerProbe : public QObject, public QDesignerFormEditorPluginInterface 
 };
 
 #include "DesignerProbe.moc"
-
-using namespace quindle::host;

@@ -29,17 +29,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The process's environment with the given entries added or replacing those of the same name.
+// The process's environment with the given entries added or replacing those of the same name;
+// an entry "-NAME" removes NAME.
 std::vector<std::string> MergedEnvironment(const std::vector<std::string>& extra) {
+  const auto nameOf = [](const std::string& entry) {
+    const std::string name = entry.substr(0, entry.find('='));
+    return !name.empty() && name[0] == '-' ? name.substr(1) : name;
+  };
   std::vector<std::string> merged;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
-    const std::string name = entry.substr(0, entry.find('='));
     bool replaced = false;
-    for (const std::string& x : extra) replaced = replaced || x.substr(0, x.find('=')) == name;
+    for (const std::string& x : extra) replaced = replaced || nameOf(x) == nameOf(entry);
     if (!replaced) merged.push_back(entry);
   }
-  merged.insert(merged.end(), extra.begin(), extra.end());
+  for (const std::string& x : extra)
+    if (x.empty() || x[0] != '-') merged.push_back(x);
   return merged;
 }
 
@@ -114,10 +119,10 @@ bool PollUntil(const std::function<bool()>& ready, std::chrono::milliseconds lim
 }
 
 TRunResult RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                      std::chrono::milliseconds limit) {
+                      std::chrono::milliseconds limit, int stdinFd) {
   int out[2], err[2];
   if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  const pid_t pid = Spawn(argv, env, -1, out[1], err[1]);
+  const pid_t pid = Spawn(argv, env, stdinFd, out[1], err[1]);
   close(out[1]);
   close(err[1]);
   TRunResult result;
@@ -154,8 +159,8 @@ TRunResult RunProgram(const std::vector<std::string>& argv, const std::vector<st
 }
 
 TChildProcess::TChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool showErrors,
-                             int keepOpenFd) {
-  FPid = Spawn(argv, env, -1, -1, showErrors ? 2 : -1, keepOpenFd);
+                             int keepOpenFd, int stdinFd, int stderrFd) {
+  FPid = Spawn(argv, env, stdinFd, -1, stderrFd != -1 ? stderrFd : (showErrors ? 2 : -1), keepOpenFd);
 }
 
 TChildProcess::~TChildProcess() {

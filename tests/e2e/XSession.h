@@ -26,17 +26,19 @@ struct TRunResult {
   std::string Err;
 };
 
-// Runs a program to its end with extra environment entries ("NAME=value") and collects its
-// output; a program still running at the limit is killed.
+// Runs a program to its end with extra environment entries ("NAME=value", or "-NAME" to remove
+// one) and collects its output; a program still running at the limit is killed. Its standard
+// input is stdinFd, or /dev/null.
 TRunResult RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
-                      std::chrono::milliseconds limit = PatienceLimit);
+                      std::chrono::milliseconds limit = PatienceLimit, int stdinFd = -1);
 
 // A program running in the background; it is ended (and reaped) when the object goes.
 class TChildProcess {
  public:
-  // The program's error output goes to the test's own when showErrors is set, else nowhere.
+  // The program's error output goes to stderrFd when given, else to the test's own when
+  // showErrors is set, else nowhere; its standard input is stdinFd, or /dev/null.
   TChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}, bool showErrors = true,
-                int keepOpenFd = -1);
+                int keepOpenFd = -1, int stdinFd = -1, int stderrFd = -1);
   ~TChildProcess();
   TChildProcess(const TChildProcess&) = delete;
   TChildProcess& operator=(const TChildProcess&) = delete;

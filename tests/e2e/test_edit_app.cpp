@@ -1,7 +1,7 @@
 // quindle-edit from the outside: keys, mouse drags and wheel turns in its window on a private X
 // server, the saved file's bytes, the system clipboard as other programs see it, its message
 // boxes, and the pixels of the window it renders without a display.
-#include "XSession.h"
+#include "EditorSession.h"
 
 #include <gtest/gtest.h>
 
@@ -17,199 +17,6 @@
 #include <sstream>
 
 namespace {
-
-const std::string PrivateFormat = "application/x-qt-windows-mime;value=\"Quindle Clipboard Format\"";
-const std::string TextFormat = "UTF8_STRING";
-const std::string MainTitle = "quindle-edit$";
-const std::string MessageTitle = "^quindle-edit$";
-
-std::string HexOf(const std::string& bytes) {
-  std::string out;
-  char pair[4];
-  for (unsigned char b : bytes) {
-    std::snprintf(pair, sizeof pair, "%02X ", b);
-    out += pair;
-  }
-  return out.empty() ? "(nothing)" : out;
-}
-
-// The environment quindle-edit runs in: the given display, the X platform plugin, a private
-// runtime and settings directory and the leak report limited to Quindle's own memory.
-std::vector<std::string> EditorEnvironment(const TScratchDir& scratch, const std::string& display) {
-  const std::string runtime = scratch.File("runtime");
-  mkdir(runtime.c_str(), 0700);
-  std::vector<std::string> env{display};
-  env.insert(env.end(), {"QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + runtime, "XDG_CONFIG_HOME=" + scratch.File("config"), "QT_ACCESSIBILITY=0", "NO_AT_BRIDGE=1",
-                         std::string("LSAN_OPTIONS=suppressions=") + QUINDLE_E2E_LEAK_SUPPRESSIONS + ":print_suppressions=0"});
-  return env;
-}
-
-struct TShot {
-  QImage Image;
-  // The bounding box of the pixels of exactly this colour, within the given columns.
-  QRect Box(QRgb colour, int fromX, int toX) const {
-    QRect box;
-    for (int y = 0; y < Image.height(); ++y)
-      for (int x = std::max(0, fromX); x < std::min(toX, Image.width()); ++x)
-        if ((Image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) box |= QRect(x, y, 1, 1);
-    return box;
-  }
-  // The share of the cell's pixels that have exactly this colour.
-  double Share(QRgb colour, const QRect& cell) const {
-    int hits = 0;
-    for (int y = cell.top(); y <= cell.bottom(); ++y)
-      for (int x = cell.left(); x <= cell.right(); ++x) hits += (Image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
-    return static_cast<double>(hits) / (cell.width() * cell.height());
-  }
-};
-
-// Where the rows lie in the editor's window, in window pixels. The window rendered without a
-// display has the size and layout of the one on an X server, so it is measured there.
-struct TRowLayout {
-  int Width = 0;  // the window's
-  int HexLeft = 0, CharLeft = 0, Top = 0, CellWidth = 0, CellHeight = 0;
-  int Bottom = 0;  // of the client area, where the horizontal bar starts
-  int RowsRight() const { return CharLeft + 16 * CellWidth; }
-  int VisibleRows() const { return (Bottom - Top) / CellHeight; }
-  // The middle of the vertical bar's width, right of the rows.
-  int BarX() const { return RowsRight() + (Width - RowsRight()) / 2; }
-  // The middle of the first digit of the byte in a column of a visible row.
-  int DigitX(int column) const { return HexLeft + 3 * column * CellWidth + CellWidth / 2; }
-  int RowY(int row) const { return Top + row * CellHeight + CellHeight / 2; }
-};
-
-// quindle-edit run without a display with the arguments (a file, --screenshot OUT.png, ...).
-TRunResult RenderEditor(const TScratchDir& scratch, const std::vector<std::string>& arguments) {
-  std::vector<std::string> argv{QUINDLE_EDIT_PROGRAM};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return RunProgram(argv, EditorEnvironment(scratch, "DISPLAY="));
-}
-
-// The caret starts on byte 0; its cell in the character area is drawn white on blue and gives
-// the rows' top, the cell's size and the left edges of both areas. The address text is blue
-// too, so only the right two thirds are searched.
-void MeasureRows(const TScratchDir& scratch, const std::string& file, TRowLayout& layout) {
-  const std::string png = scratch.File("layout.png");
-  const TRunResult run = RenderEditor(scratch, {file, "--screenshot", png});
-  ASSERT_EQ(run.ExitCode, 0) << run.Err;
-  const TShot shot{QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32)};
-  ASSERT_FALSE(shot.Image.isNull());
-  const QRect caretChar = shot.Box(qRgb(0, 0, 255), shot.Image.width() / 3, shot.Image.width());
-  ASSERT_GT(caretChar.width(), 3) << "no cell in the caret colours";
-  layout.Width = shot.Image.width();
-  layout.CellWidth = caretChar.width();
-  layout.CellHeight = caretChar.height();
-  layout.Top = caretChar.top();
-  layout.CharLeft = caretChar.left();
-  layout.HexLeft = caretChar.left() - 48 * caretChar.width();
-  // The gap before the character area is blank down to the client area's bottom edge, also on a
-  // row cut off there.
-  const int gapX = layout.CharLeft - layout.CellWidth / 2;
-  int y = layout.Top;
-  while (y < shot.Image.height() && (shot.Image.pixel(gapX, y) & 0xFFFFFF) == 0xFFFFFF) ++y;
-  layout.Bottom = y;
-  ASSERT_GT(layout.VisibleRows(), 2);
-}
-
-// One thing a user does: keys, typed text, or turning to a window that opens or closes.
-struct TStep {
-  enum TKind { Press, Write, Dialog, Back } Kind;
-  std::string Value;
-};
-TStep Keys(std::string keys) { return {TStep::Press, std::move(keys)}; }
-TStep Text(std::string text) { return {TStep::Write, std::move(text)}; }
-TStep DialogOpens(std::string title) { return {TStep::Dialog, std::move(title)}; }
-TStep DialogCloses() { return {TStep::Back, {}}; }
-
-std::vector<std::string> Split(const std::string& keys) {
-  std::vector<std::string> out;
-  std::istringstream in(keys);
-  for (std::string k; in >> k;) out.push_back(k);
-  return out;
-}
-
-// The editor on a private X server, on a file in a scratch directory.
-class EditorOnX : public testing::Test {
- protected:
-  TScratchDir Scratch;
-  TXServer Server;
-  TXTools X{Server};
-  std::string DataFile = Scratch.File("data.bin");
-  std::unique_ptr<TChildProcess> Editor;
-  std::string Window;
-  std::string OpenDialog;
-
-  // Starts the editor on a file holding the bytes and gives its window the keyboard.
-  void Open(const std::string& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(DataFile).parent_path());
-    WriteFileBytes(DataFile, bytes);
-    Editor = std::make_unique<TChildProcess>(std::vector<std::string>{QUINDLE_EDIT_PROGRAM, DataFile},
-                                             EditorEnvironment(Scratch, "DISPLAY=" + Server.Display()));
-    std::vector<std::string> windows;
-    ASSERT_TRUE(PollUntil([&] {
-      windows = X.Windows(Editor->Pid(), MainTitle);
-      return !windows.empty() || Editor->ExitCode().has_value();
-    }));
-    ASSERT_FALSE(windows.empty()) << "quindle-edit ended without showing its window";
-    Window = windows.front();
-    Focus(Window);
-  }
-
-  void Focus(const std::string& window) { X.Xdotool({"windowfocus", "--sync", window}); }
-
-  void Do(const TStep& step) {
-    switch (step.Kind) {
-      case TStep::Press: return X.Keys(Split(step.Value));
-      case TStep::Write: return X.Type(step.Value);
-      case TStep::Dialog: {
-        std::vector<std::string> found;
-        ASSERT_TRUE(PollUntil([&] { return !(found = X.Windows(Editor->Pid(), step.Value)).empty(); }))
-            << "no window titled " << step.Value << " opened";
-        OpenDialog = step.Value;
-        return Focus(found.front());
-      }
-      case TStep::Back:
-        ASSERT_TRUE(PollUntil([&] { return X.Windows(Editor->Pid(), OpenDialog).empty(); }))
-            << "the window titled " << OpenDialog << " stayed open";
-        return Focus(Window);
-    }
-  }
-  void Do(const std::vector<TStep>& steps) {
-    for (const TStep& step : steps) {
-      Do(step);
-      if (HasFatalFailure()) return;
-    }
-  }
-
-  // Saves with Ctrl+S and waits for the file to hold the expected bytes.
-  void ExpectSavedAs(const std::string& expected) {
-    X.Keys({"ctrl+s"});
-    std::string saved;
-    const bool arrived = PollUntil([&] { return (saved = ReadFileBytes(DataFile)) == expected; });
-    EXPECT_TRUE(arrived) << "saved " << HexOf(saved) << "instead of " << HexOf(expected);
-  }
-
-  // Waits for the clipboard to hold the expected bytes under the target.
-  void ExpectClipboard(const std::string& target, const std::string& expected) {
-    std::optional<std::string> held;
-    const bool arrived = PollUntil([&] { return (held = X.Clipboard(target)) == expected; });
-    EXPECT_TRUE(arrived) << target << " holds " << (held ? HexOf(*held) : "nothing") << "instead of "
-                         << HexOf(expected);
-  }
-
-  // Moves the pointer to a point of the editor's window.
-  void PointAt(int x, int y) { X.Xdotool({"mousemove", "--window", Window, std::to_string(x), std::to_string(y)}); }
-
-  // Ctrl+K B on byte first and Ctrl+K K on byte last, from the caret on byte 0's first digit.
-  std::vector<TStep> SelectBytes(int first, int last) {
-    std::string toFirst, toLast;
-    for (int i = 0; i < 2 * first; ++i) toFirst += "Right ";
-    for (int i = 0; i < 2 * (last - first); ++i) toLast += "Right ";
-    return {Keys(toFirst + "ctrl+k"), Text("b"), Keys(toLast + "ctrl+k"), Text("k")};
-  }
-};
-
-const std::string FourBytes("\x00\x11\x22\x33", 4);
 
 struct TKeysCase {
   const char* Name;
@@ -250,8 +57,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {Keys("ctrl+g"), DialogOpens("^Go to Offset$"), Keys("ctrl+a"), Text("0x3"), Keys("Return"), DialogCloses(),
                    Text("ee")},
                   std::string("\x00\x11\x22\xee", 4)},
-        TKeysCase{"FindPutsTheCaretOnTheFirstWholeWordMatch", "xxBC BC yy",
+        TKeysCase{"FindPutsTheCaretOnTheFirstMatchInsideAWordByDefault", "xxBC BC yy",
                   {Keys("ctrl+f"), DialogOpens("^Find$"), Text("bc"), Keys("Return"), DialogCloses(), Text("41")},
+                  "xxAC BC yy"},
+        TKeysCase{"FindOfWholeWordsSkipsTheMatchInsideAWord", "xxBC BC yy",
+                  {Keys("ctrl+f"), DialogOpens("^Find$"), Text("bc"), Keys("Tab Tab space Return"), DialogCloses(), Text("41")},
                   "xxBC AC yy"},
         TKeysCase{"FindNextMovesOnToTheFollowingMatch", "ab ab ab",
                   {Keys("ctrl+f"), DialogOpens("^Find$"), Text("ab"), Keys("Return"), DialogCloses(), Keys("F3"), Text("cd")},
@@ -406,12 +216,14 @@ TEST_F(EditorOnX, ExportToAFileWritesTheHexDumpIntoIt) {
   EXPECT_TRUE(PollUntil([&] { return (written = ReadFileBytes(dump)) == FourBytesDump; })) << written;
 }
 
-TEST_F(EditorOnX, CuttingEveryByteIsRefusedInAMessageAndLosesNothing) {
+TEST_F(EditorOnX, CuttingEveryByteLeavesAnEmptyDocumentThatSavesAsNoBytesAndUndoBringsThemBack) {
   ASSERT_NO_FATAL_FAILURE(Open(FourBytes));
-  ASSERT_NO_FATAL_FAILURE(Do({Keys("ctrl+a ctrl+x"), DialogOpens(MessageTitle), Keys("Return"), DialogCloses()}));
-  EXPECT_EQ(X.Clipboard(PrivateFormat), std::nullopt);
-  ASSERT_NO_FATAL_FAILURE(Do(Text("9")));
-  ExpectSavedAs(std::string("\x90\x11\x22\x33", 4));
+  X.Keys({"ctrl+a", "ctrl+x"});
+  ExpectClipboard(PrivateFormat, FourBytes);
+  ExpectSavedAs("");
+  EXPECT_TRUE(X.Windows(Editor->Pid(), MessageTitle).empty());
+  X.Keys({"ctrl+z"});
+  ExpectSavedAs(FourBytes);
 }
 
 TEST_F(EditorOnX, ASaveThatFailsIsReportedAndKeepsTheChangesForTheNextSave) {
@@ -469,7 +281,7 @@ TEST(EditorScreenshot, ShowsTheCaretAndTheSelectionInTheirColoursOnTheirCells) {
   const std::string png = scratch.File("shot.png");
   // The caret on byte 0x12 (row 1, column 2), five bytes selected from 0x20 (row 2, column 0).
   const TRunResult run = RunProgram({QUINDLE_EDIT_PROGRAM, scratch.File("data.bin"), "--offset", "0x12", "--select",
-                                     "0x20,5", "--screenshot", png},
+                                     "0x20:5", "--screenshot", png},
                                     EditorEnvironment(scratch, "DISPLAY="));
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   TShot shot{QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32)};
@@ -555,11 +367,17 @@ INSTANTIATE_TEST_SUITE_P(
         TCommandLineCase{"AnOffsetBeyond32Bits", {"@/data.bin", "--offset", "0x100000000", "--screenshot", "@/shot.png"},
                          "quindle-edit: bad --offset 0x100000000\n"},
         TCommandLineCase{"ASelectionWithoutALength", {"@/data.bin", "--select", "5", "--screenshot", "@/shot.png"},
-                         "quindle-edit: bad --select 5\n"},
-        TCommandLineCase{"AnEmptySelection", {"@/data.bin", "--select", "1,0", "--screenshot", "@/shot.png"},
-                         "quindle-edit: bad --select 1,0\n"},
+                         "quindle-edit: bad --select 5 (START:LENGTH)\n"},
+        TCommandLineCase{"AnEmptySelection", {"@/data.bin", "--select", "1:0", "--screenshot", "@/shot.png"},
+                         "quindle-edit: bad --select 1:0 (START:LENGTH)\n"},
+        TCommandLineCase{"ASelectionInTheOldForm", {"@/data.bin", "--select", "1,2", "--screenshot", "@/shot.png"},
+                         "quindle-edit: bad --select 1,2 (START:LENGTH)\n"},
+        TCommandLineCase{"ASecondFile", {"@/data.bin", "@/data.bin", "--screenshot", "@/shot.png"},
+                         "quindle-edit: one file at a time: @/data.bin @/data.bin\nusage: quindle-edit [FILE|-]"},
+        TCommandLineCase{"AnUnknownOption", {"@/data.bin", "--frobnicate"}, "quindle-edit: Unknown option 'frobnicate'.\nusage:"},
+        TCommandLineCase{"NoDisplayAndNoScreenshot", {"@/data.bin"}, "quindle-edit: no display to open a window on"},
         TCommandLineCase{"AFileThatCannotBeOpened", {"@/missing.bin", "--screenshot", "@/shot.png"},
-                         "quindle-edit: Cannot open @/missing.bin:\nCannot open file \"@/missing.bin\". No such file or directory\n"},
+                         "quindle-edit: Cannot open @/missing.bin: Cannot open file \"@/missing.bin\". No such file or directory\n"},
         TCommandLineCase{"APictureThatCannotBeWritten", {"@/data.bin", "--screenshot", "@/no/shot.png"},
                          "quindle-edit: cannot write @/no/shot.png\n"}),
     [](const testing::TestParamInfo<TCommandLineCase>& info) { return std::string(info.param.Name); });

@@ -1,12 +1,14 @@
-// What quindle-edit accepts as a number from its user (offsets, search values): the forms it
-// reads and the text it refuses rather than guess at.
+// What quindle-edit accepts from its user as a number (offsets, search values) or as hex text
+// from the clipboard: the forms it reads and the text it refuses rather than guess at.
 #include "FindDialog.h"
+#include "HexText.h"
 
 #include <gtest/gtest.h>
 
 #include <QString>
 
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -70,5 +72,47 @@ INSTANTIATE_TEST_SUITE_P(
                     TFloatCase{"TrailingText", "1.5x", std::nullopt}, TFloatCase{"NotANumber", "nan", std::nullopt},
                     TFloatCase{"BeyondExtended", "1e5000", std::nullopt}),
     [](const testing::TestParamInfo<TFloatCase>& info) { return std::string(info.param.Name); });
+
+struct THexTextCase {
+  const char* Name;
+  const char* Text;
+  std::optional<std::string> Bytes;  // empty: refused
+  const char* Message = "";
+};
+
+void PrintTo(const THexTextCase& c, std::ostream* os) { *os << c.Name; }
+
+class HexTextInput : public testing::TestWithParam<THexTextCase> {};
+
+TEST_P(HexTextInput, ReadsTheBytesOrRefusesTheTextWithAMessage) {
+  const THexTextCase& c = GetParam();
+  quindle::AnsiString bytes = "kept";
+  QString error;
+  const bool read = ParseHexBytes(QString::fromUtf8(c.Text), bytes, error);
+  ASSERT_EQ(read, c.Bytes.has_value()) << error.toStdString();
+  EXPECT_EQ(bytes, c.Bytes.value_or("kept")) << "refused text must leave the bytes alone";
+  EXPECT_EQ(error.toStdString(), c.Message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HexTextInput,
+    testing::Values(THexTextCase{"PairsWithBlanks", "DE AD be ef", std::string("\xde\xad\xbe\xef")},
+                    THexTextCase{"OneGroup", "deadBEEF", std::string("\xde\xad\xbe\xef")},
+                    THexTextCase{"Separators", "de,ad;be:ef-00", std::string("\xde\xad\xbe\xef\x00", 5)},
+                    THexTextCase{"LineBreaksAndTabs", "de\r\n\tad\n", std::string("\xde\xad")},
+                    THexTextCase{"PrefixedGroups", "0xDE 0Xad", std::string("\xde\xad")},
+                    THexTextCase{"NotHex", "de hello", std::nullopt, "The text is not hex: \"h\" at position 4."},
+                    THexTextCase{"AnOddGroup", "de a", std::nullopt,
+                                 "The text is not hex bytes: \"a\" is not a whole number of byte pairs."},
+                    THexTextCase{"APrefixAlone", "0x", std::nullopt,
+                                 "The text is not hex bytes: \"0x\" is not a whole number of byte pairs."},
+                    THexTextCase{"OnlySeparators", " ,; ", std::nullopt, "The text holds no hex bytes."},
+                    THexTextCase{"Empty", "", std::nullopt, "The text holds no hex bytes."}),
+    [](const testing::TestParamInfo<THexTextCase>& info) { return std::string(info.param.Name); });
+
+TEST(HexTextOutput, WritesUpperCasePairsSeparatedByBlanks) {
+  EXPECT_EQ(FormatHexBytes(std::string("\xde\xad\x00\x0f", 4)).toStdString(), "DE AD 00 0F");
+  EXPECT_EQ(FormatHexBytes("").toStdString(), "");
+}
 
 }  // namespace

@@ -1,152 +1,92 @@
-// Find All and Replace in the editor's window: the results list with its cap and its clicks,
-// the walk over large data in slices with progress and Cancel, Replace and Replace All with its
-// count and one Undo for all of it.
-#include "EditorWindowTest.h"
-
-#include "FindAllPanel.h"
-#include "ReplaceDialog.h"
-
-#include <QComboBox>
-#include <QLabel>
-#include <QPushButton>
-#include <QTreeWidget>
-
-using namespace quindle;
+// quindle-edit's search from the outside: Find Next and Find Previous step from hit to hit, a hit
+// is the selection of its bytes with rows below it in view, a search that runs out says so
+// without a message box, and the Find dialog remembers the last search.
+#include "EditorSession.h"
 
 namespace {
 
-using SearchWindowTest = EditorWindowTest;
-
-TSearchRequest TextRequest(const std::string& pattern) {
-  TSearchRequest r;
-  r.Kind = TSearchKind::Text;
-  r.Pattern = pattern;
-  r.Shown = QString::fromStdString(pattern);
-  return r;
+// 64 rows of zeros with the hex pattern 7C EF 01 at 0x278, 0x280 and 0x288.
+std::string ThreeHits() {
+  std::string bytes(0x400, '\0');
+  for (int at : {0x278, 0x280, 0x288}) bytes.replace(at, 3, "\x7c\xef\x01");
+  return bytes;
 }
 
-TEST_F(SearchWindowTest, FindAllListsEveryHitAndAClickSelectsIt) {
-  ASSERT_NO_FATAL_FAILURE(Open("ab xab ab abab"));
-  window->Control().TextSearchOptions.WholeWord = false;
-  auto* panel = Feature<TFindAllPanel>("findResultsDock");
-  ASSERT_NE(panel, nullptr);
-  panel->FindAll(TextRequest("ab"));
-  Settle();
-  auto* list = Part<QTreeWidget>("findResults");
-  ASSERT_EQ(list->topLevelItemCount(), 5);
-  const char* offsets[] = {"0x00000000", "0x00000004", "0x00000007", "0x0000000A", "0x0000000C"};
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(list->topLevelItem(i)->text(0).toStdString(), offsets[i]);
-  EXPECT_EQ(list->topLevelItem(1)->text(1).toStdString(), "61 62 20 78 [61 62] 20 61 62 20");
-  EXPECT_EQ(Part<QLabel>("findSummary")->text().toStdString(), "5 hit(s) of \"ab\".");
-  emit list->itemClicked(list->topLevelItem(2), 0);
-  EXPECT_EQ(window->Control().GetOffset(), 7);
-  EXPECT_EQ(window->Control().GetSelStart(), 7);
-  EXPECT_EQ(window->Control().GetSelLength(), 2);
+std::string With(std::string bytes, int at, char value) {
+  bytes[at] = value;
+  return bytes;
 }
 
-TEST_F(SearchWindowTest, FindAllShowsTheFirstHitsOnlyAndSaysSo) {
-  ASSERT_NO_FATAL_FAILURE(Open(std::string(TFindAllPanel::Cap + 5, 'z')));
-  auto* panel = Feature<TFindAllPanel>("findResultsDock");
-  TSearchRequest r;
-  r.Kind = TSearchKind::Hex;
-  r.Pattern = "7A";
-  r.Shown = "7A";
-  panel->FindAll(r);
-  EXPECT_EQ(Part<QTreeWidget>("findResults")->topLevelItemCount(), static_cast<int>(TFindAllPanel::Cap));
-  EXPECT_EQ(Part<QLabel>("findSummary")->text().toStdString(), "More than 1000 hits of \"7A\": the first 1000 shown.");
+// The Find dialog: hex bytes as the kind, the pattern, the caret choice, then Find. A check box
+// is ticked with the space bar once it has the focus (five steps on from the pattern): its
+// mnemonic would tick it only a moment later, after Return may have closed the dialog.
+std::vector<TStep> FindHex(const std::string& pattern, bool fromCaret = false) {
+  return {Keys("ctrl+f"), DialogOpens("^Find$"), Keys("alt+k Down alt+f"), Text(pattern),
+          Keys(fromCaret ? "Tab Tab Tab Tab Tab space Return" : "Return"), DialogCloses()};
 }
 
-// Hits on both sides of the slices' seams, one of them across a seam, over 10 MiB.
-TEST_F(SearchWindowTest, TheWalkGoesInSlicesWithProgressFindsHitsAcrossTheSeamsAndStopsOnCancel) {
-  const int32_t size = 10 << 20;
-  std::string bytes(static_cast<size_t>(size), '\0');
-  const int32_t seam = 4 << 20;
-  const int32_t at[] = {0, seam - 2, seam - 1, 2 * seam + 5, size - 3};
-  for (int32_t a : at) bytes.replace(static_cast<size_t>(a), 3, "XYZ");
-  window->Control().LoadFromBuffer(bytes.data(), size);
-  window->Control().TextSearchOptions.WholeWord = false;
-  window->Control().TextSearchOptions.MatchCase = true;
+struct TStepCase {
+  const char* Name;
+  std::vector<TStep> Steps;  // after the file is open
+  int Changed;               // the offset at which "aa" is typed at the end
+};
 
-  std::vector<double> reported;
-  TWalkResult all = WalkHits(window->Control(), TextRequest("XYZ"), 100, false, [&](double done) {
-    reported.push_back(done);
-    return true;
-  });
-  std::vector<int32_t> found;
-  for (const TSearchHit& h : all.Hits) found.push_back(h.Offset);
-  // The second "XYZ" written over the first leaves "XXYZ" at seam - 2: one hit, across the seam.
-  EXPECT_EQ(found, (std::vector<int32_t>{0, seam - 1, 2 * seam + 5, size - 3}));
-  EXPECT_FALSE(all.Cancelled);
-  ASSERT_EQ(reported.size(), 3u);
-  EXPECT_LT(reported[0], reported[1]);
-  EXPECT_DOUBLE_EQ(reported.back(), 1.0);
+void PrintTo(const TStepCase& c, std::ostream* os) { *os << c.Name; }
 
-  const TWalkResult stopped = WalkHits(window->Control(), TextRequest("XYZ"), 100, false, [](double) { return false; });
-  EXPECT_TRUE(stopped.Cancelled);
-  ASSERT_EQ(stopped.Hits.size(), 2u);  // the first slice's, the one reaching over its end included
-  EXPECT_EQ(stopped.Hits.back().Offset, seam - 1);
+class EditorSearchSteps : public EditorOnX, public testing::WithParamInterface<TStepCase> {};
+
+TEST_P(EditorSearchSteps, LandsOnTheHitTheKeysLeadTo) {
+  const TStepCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Open(ThreeHits()));
+  ASSERT_NO_FATAL_FAILURE(Do(c.Steps));
+  // A search that found nothing more opened no message box: the typed digits reach the data.
+  EXPECT_TRUE(X.Windows(Editor->Pid(), MessageTitle).empty());
+  X.Type("aa");
+  ExpectSavedAs(With(ThreeHits(), c.Changed, '\xaa'));
 }
 
-TEST_F(SearchWindowTest, ReplaceAllReplacesEveryHitInOneChangeThatOneUndoTakesBack) {
-  ASSERT_NO_FATAL_FAILURE(Open("aXa aa a"));
-  auto* dialog = Feature<TReplaceDialog>("replaceDialog");
-  ASSERT_NE(dialog, nullptr);
-  Part<QLineEdit>("replacePattern")->setText("a");
-  Part<QLineEdit>("replaceWith")->setText("626263");
-  Part<QComboBox>("replaceWithKind")->setCurrentIndex(1);  // hex
-  dialog->ReplaceAll();
-  EXPECT_EQ(Bytes(), "bbcXbbc bbcbbc bbc");
-  EXPECT_EQ(Part<QLabel>("replaceResult")->text().toStdString(), "Replaced 5 hit(s) of \"a\".");
-  window->Control().Undo();
-  EXPECT_EQ(Bytes(), "aXa aa a");
-  EXPECT_FALSE(window->Control().CanUndo());
+std::vector<TStep> Then(std::vector<TStep> steps, const std::vector<TStep>& more) {
+  steps.insert(steps.end(), more.begin(), more.end());
+  return steps;
 }
 
-TEST_F(SearchWindowTest, ReplaceAllOfMoreHitsThanTheUndoLimitIsStillOneStep) {
-  ASSERT_NO_FATAL_FAILURE(Open(std::string(500, 'q')));
-  auto* dialog = Feature<TReplaceDialog>("replaceDialog");
-  Part<QLineEdit>("replacePattern")->setText("71");
-  Part<QComboBox>("replacePatternKind")->setCurrentIndex(1);
-  Part<QLineEdit>("replaceWith")->setText("");
-  dialog->ReplaceAll();
-  // Deleting every byte is refused by the control and loses nothing.
-  EXPECT_EQ(Part<QLabel>("replaceResult")->text().toStdString(), "Cannot delete whole buffer");
-  EXPECT_EQ(Bytes(), std::string(500, 'q'));
-  Part<QLineEdit>("replaceWith")->setText("R");
-  Part<QComboBox>("replaceWithKind")->setCurrentIndex(0);
-  dialog->ReplaceAll();
-  EXPECT_EQ(Bytes(), std::string(500, 'R'));
-  window->Control().Undo();
-  EXPECT_EQ(Bytes(), std::string(500, 'q'));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditorSearchSteps,
+    testing::Values(TStepCase{"FindGoesToTheFirstHit", FindHex("7C EF 01"), 0x278},
+                    TStepCase{"F3StepsToTheNextHit", Then(FindHex("7C EF 01"), {Keys("F3")}), 0x280},
+                    TStepCase{"F3StepsToEachNextHit", Then(FindHex("7C EF 01"), {Keys("F3 F3")}), 0x288},
+                    TStepCase{"F3StepsOnAlsoFromTheCaretOn", Then(FindHex("7C EF 01", true), {Keys("F3 F3")}), 0x288},
+                    TStepCase{"F3PastTheLastHitStaysOnItWithoutAMessageBox", Then(FindHex("7C EF 01"), {Keys("F3 F3 F3")}), 0x288},
+                    TStepCase{"ShiftF3StepsBackToThePreviousHit", Then(FindHex("7C EF 01"), {Keys("F3 F3 shift+F3")}), 0x280},
+                    TStepCase{"ShiftF3BeforeTheFirstHitStaysOnIt", Then(FindHex("7C EF 01"), {Keys("shift+F3")}), 0x278},
+                    TStepCase{"FromTheCaretOnStartsAtTheCaret",
+                              Then({Keys("ctrl+g"), DialogOpens("^Go to Offset$"), Keys("ctrl+a"), Text("0x279"), Keys("Return"),
+                                    DialogCloses()},
+                                   FindHex("7C EF 01", true)),
+                              0x280},
+                    TStepCase{"TheDialogOpensWithTheLastPatternAndKind",
+                              Then(FindHex("7C EF 01"), {Keys("F3 ctrl+f"), DialogOpens("^Find$"), Keys("Return"), DialogCloses()}),
+                              0x278}),
+    [](const testing::TestParamInfo<TStepCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(EditorOnX, AHitIsTheSelectionOfItsBytes) {
+  ASSERT_NO_FATAL_FAILURE(Open(ThreeHits()));
+  ASSERT_NO_FATAL_FAILURE(Do(FindHex("EF 01")));
+  X.Keys({"ctrl+c"});
+  ExpectClipboard(PrivateFormat, "\xef\x01");
 }
 
-TEST_F(SearchWindowTest, ReplaceFindsFirstThenReplacesTheSelectedHitAndSelectsTheNext) {
-  ASSERT_NO_FATAL_FAILURE(Open("one two one"));
-  auto* dialog = Feature<TReplaceDialog>("replaceDialog");
-  Part<QLineEdit>("replacePattern")->setText("one");
-  Part<QLineEdit>("replaceWith")->setText("1");
-  dialog->ReplaceOne();  // finds
-  EXPECT_EQ(Bytes(), "one two one");
-  EXPECT_EQ(window->Control().GetSelLength(), 3);
-  dialog->ReplaceOne();  // replaces and finds the next
-  EXPECT_EQ(Bytes(), "1 two one");
-  EXPECT_EQ(window->Control().GetSelStart(), 6);
-  dialog->ReplaceOne();
-  EXPECT_EQ(Bytes(), "1 two 1");
-  EXPECT_EQ(Part<QLabel>("replaceResult")->text().toStdString(), "Replaced; no further \"one\".");
-}
-
-TEST(ReplacementBytes, TakesTextInTheCodePageOrHexPairsAndRefusesTheRest) {
-  AnsiString bytes;
-  QString error;
-  EXPECT_TRUE(ReplacementBytes("41 42", true, bytes, error));
-  EXPECT_EQ(bytes, "AB");
-  EXPECT_FALSE(ReplacementBytes("414", true, bytes, error));
-  EXPECT_EQ(error.toStdString(), "\"414\" is not hex bytes (two digits each).");
-  EXPECT_FALSE(ReplacementBytes("4G", true, bytes, error));
-  EXPECT_TRUE(ReplacementBytes(QString::fromUtf8("\u00e9"), false, bytes, error));
-  EXPECT_EQ(bytes, "\xe9");
-  EXPECT_FALSE(ReplacementBytes(QString::fromUtf8("\u65e5"), false, bytes, error));
+TEST_F(EditorOnX, AHitFarBelowTheViewComesIntoViewWithTwoRowsBelowIt) {
+  ASSERT_NO_FATAL_FAILURE(Open(ThreeHits()));
+  TRowLayout rows;
+  ASSERT_NO_FATAL_FAILURE(MeasureRows(Scratch, DataFile, rows));
+  ASSERT_LT(rows.VisibleRows(), 0x278 / 16) << "the first hit must lie below the first view";
+  ASSERT_NO_FATAL_FAILURE(Do(FindHex("7C EF 01")));
+  // The last whole row on the screen is the second one below the hit's row (0x27).
+  PointAt(rows.DigitX(0), rows.RowY(rows.VisibleRows() - 1));
+  X.Xdotool({"click", "1"});
+  X.Type("b");
+  ExpectSavedAs(With(ThreeHits(), 0x290, '\xb0'));
 }
 
 }  // namespace

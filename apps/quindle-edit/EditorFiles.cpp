@@ -1,0 +1,150 @@
+// The editor's files: New, Open, Reload, Save and Save As; a document from standard input, a
+// pipe or a FIFO; read-only files; the empty document that writes no byte; and the question
+// before a save over a file that changed on the disk.
+#include "EditorWindow.h"
+
+#include "EditorFeatures.h"
+
+#include "host/FileReplace.h"
+#include "QuindleQt/QuindleWidget.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStatusBar>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+using namespace quindle;
+
+namespace {
+
+std::string LocalName(const QString& fileName) { return QFile::encodeName(fileName).toStdString(); }
+
+QString ShownNameOf(const QString& fileName) {
+  if (fileName == QLatin1String("/dev/stdin")) return QObject::tr("standard input");
+  return QFileInfo(fileName).fileName();
+}
+
+}  // namespace
+
+void TEditorWindow::NewDocument() {
+  Control().LoadFromBuffer(nullptr, 0);
+  FEmptyPosition = Control().HistoryPosition();
+  FStamp.reset();
+  TakeDocument(QString(), QString(), false);
+}
+
+bool TEditorWindow::OpenFile(const QString& argument, QString* error, bool forceReadOnly) {
+  const QString fileName = SourceFileName(argument);
+  // Taken before the read: a change while it runs then counts as a change since the open.
+  const std::optional<TFileStamp> stamp = StampOf(fileName);
+  const bool stream = IsStreamSource(fileName);
+  try {
+    // The control reads the file into its own buffer, a stream to its end: one copy, and the old
+    // data stays shown when reading fails.
+    Control().LoadFromFile(LocalName(fileName));
+  } catch (const std::exception& e) {
+    const QString what = argument == QLatin1String("-") ? tr("standard input") : argument;
+    const QString message = tr("Cannot open %1:\n%2").arg(what, QString::fromLocal8Bit(e.what()));
+    if (error == nullptr)
+      ShowError(message);
+    else
+      *error = message;
+    return false;
+  }
+  if (Control().GetLoadedSize() == 0)
+    FEmptyPosition = Control().HistoryPosition();
+  else
+    FEmptyPosition.reset();
+  FStamp = stream ? std::nullopt : stamp;
+  // A stream cannot be written back; Save asks for a file.
+  TakeDocument(stream ? QString() : fileName, ShownNameOf(fileName), forceReadOnly || (!stream && IsReadOnlyFile(fileName)));
+  return true;
+}
+
+void TEditorWindow::TakeDocument(const QString& fileName, const QString& shownName, bool readOnly) {
+  FSavedPosition = Control().HistoryPosition();
+  Control().ClearModified();
+  FFileName = fileName;
+  FShownName = shownName;
+  SetReadOnly(readOnly);
+  NoteFileTaken(*this, fileName);
+}
+
+void TEditorWindow::SetReadOnly(bool readOnly) {
+  FReadOnly = readOnly;
+  TCustomQuindle& c = Control();
+  const TQuindleOptions editing = OptionBit(hoEditing);
+  c.SetOptions(readOnly ? (c.GetOptions() & ~editing) : (c.GetOptions() | editing));
+  if (readOnly) statusBar()->showMessage(tr("The file is read-only: Save As writes a copy elsewhere."), 8000);
+  UpdateStatus();
+  UpdateTitle();
+}
+
+void TEditorWindow::WriteDocument(const QString& fileName) {
+  if (IsEmptyDocument())
+    ReplaceFileContent(LocalName(fileName), nullptr, 0);
+  else
+    Control().SaveToFile(LocalName(fileName));
+}
+
+bool TEditorWindow::MayOverwrite(const QString& fileName) {
+  if (!FStamp) return true;
+  const std::optional<TFileStamp> now = StampOf(fileName);
+  const QString change = DescribeChange(FShownName, *FStamp, now);
+  if (change.isEmpty()) return true;
+  const QString question = now ? tr("%1\nOverwrite it with this document?").arg(change) : tr("%1\nSave it again?").arg(change);
+  return QMessageBox::question(this, tr("quindle-edit"), question, QMessageBox::Save | QMessageBox::Cancel,
+                               QMessageBox::Cancel) == QMessageBox::Save;
+}
+
+bool TEditorWindow::SaveFile(const QString& fileName) {
+  const bool sameFile = !FFileName.isEmpty() && fileName == FFileName;
+  if (sameFile && !MayOverwrite(fileName)) return false;
+  try {
+    WriteDocument(fileName);
+  } catch (const std::exception& e) {
+    ShowError(tr("Cannot save %1:\n%2").arg(fileName, QString::fromLocal8Bit(e.what())));
+    return false;
+  }
+  // A file that was replaced or deleted meanwhile comes back with the mode it was opened with.
+  if (sameFile && FStamp && !RestoreMode(fileName, *FStamp)) {
+    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    ShowError(tr("Saved %1, but could not give it back its permissions:\n%2").arg(fileName, reason));
+  }
+  FStamp = StampOf(fileName);
+  TakeDocument(fileName, ShownNameOf(fileName), false);
+  return true;
+}
+
+void TEditorWindow::Open() {
+  if (!MayDiscard()) return;
+  const QString name = QFileDialog::getOpenFileName(this, tr("Open"), QFileInfo(FFileName).path());
+  if (!name.isEmpty()) OpenFile(name);
+}
+
+void TEditorWindow::Reload() {
+  if (FFileName.isEmpty()) return;
+  if (IsModified() &&
+      QMessageBox::question(this, tr("quindle-edit"), tr("Discard the changes and reload %1 from the disk?").arg(FShownName),
+                            QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Discard)
+    return;
+  const int32_t offset = Control().GetOffset();
+  if (!OpenFile(FFileName, nullptr, FReadOnly)) return;
+  if (offset < Control().GetDataSize()) Control().SetOffset(offset);
+  statusBar()->showMessage(tr("Reloaded %1.").arg(FShownName), 5000);
+}
+
+bool TEditorWindow::Save() {
+  if (FFileName.isEmpty() || FReadOnly) return SaveAs();
+  return SaveFile(FFileName);
+}
+
+bool TEditorWindow::SaveAs() {
+  const QString name = QFileDialog::getSaveFileName(this, tr("Save As"), FFileName);
+  if (name.isEmpty()) return false;
+  return SaveFile(name);
+}

@@ -1,0 +1,152 @@
+// Find All and Replace in the editor's window: the results list with its cap and its clicks,
+// the walk over large data in slices with progress and Cancel, Replace and Replace All with its
+// count and one Undo for all of it.
+#include "EditorWindowTest.h"
+
+#include "FindAllPanel.h"
+#include "ReplaceDialog.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+
+using namespace quindle;
+
+namespace {
+
+using SearchWindowTest = EditorWindowTest;
+
+TSearchRequest TextRequest(const std::string& pattern) {
+  TSearchRequest r;
+  r.Kind = TSearchKind::Text;
+  r.Pattern = pattern;
+  r.Shown = QString::fromStdString(pattern);
+  return r;
+}
+
+TEST_F(SearchWindowTest, FindAllListsEveryHitAndAClickSelectsIt) {
+  ASSERT_NO_FATAL_FAILURE(Open("ab xab ab abab"));
+  window->Control().TextSearchOptions.WholeWord = false;
+  auto* panel = Feature<TFindAllPanel>("findResultsDock");
+  ASSERT_NE(panel, nullptr);
+  panel->FindAll(TextRequest("ab"));
+  Settle();
+  auto* list = Part<QTreeWidget>("findResults");
+  ASSERT_EQ(list->topLevelItemCount(), 5);
+  const char* offsets[] = {"0x00000000", "0x00000004", "0x00000007", "0x0000000A", "0x0000000C"};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(list->topLevelItem(i)->text(0).toStdString(), offsets[i]);
+  EXPECT_EQ(list->topLevelItem(1)->text(1).toStdString(), "61 62 20 78 [61 62] 20 61 62 20");
+  EXPECT_EQ(Part<QLabel>("findSummary")->text().toStdString(), "5 hit(s) of \"ab\".");
+  emit list->itemClicked(list->topLevelItem(2), 0);
+  EXPECT_EQ(window->Control().GetOffset(), 7);
+  EXPECT_EQ(window->Control().GetSelStart(), 7);
+  EXPECT_EQ(window->Control().GetSelLength(), 2);
+}
+
+TEST_F(SearchWindowTest, FindAllShowsTheFirstHitsOnlyAndSaysSo) {
+  ASSERT_NO_FATAL_FAILURE(Open(std::string(TFindAllPanel::Cap + 5, 'z')));
+  auto* panel = Feature<TFindAllPanel>("findResultsDock");
+  TSearchRequest r;
+  r.Kind = TSearchKind::Hex;
+  r.Pattern = "7A";
+  r.Shown = "7A";
+  panel->FindAll(r);
+  EXPECT_EQ(Part<QTreeWidget>("findResults")->topLevelItemCount(), static_cast<int>(TFindAllPanel::Cap));
+  EXPECT_EQ(Part<QLabel>("findSummary")->text().toStdString(), "More than 1000 hits of \"7A\": the first 1000 shown.");
+}
+
+// Hits on both sides of the slices' seams, one of them across a seam, over 10 MiB.
+TEST_F(SearchWindowTest, TheWalkGoesInSlicesWithProgressFindsHitsAcrossTheSeamsAndStopsOnCancel) {
+  const int32_t size = 10 << 20;
+  std::string bytes(static_cast<size_t>(size), '\0');
+  const int32_t seam = 4 << 20;
+  const int32_t at[] = {0, seam - 2, seam - 1, 2 * seam + 5, size - 3};
+  for (int32_t a : at) bytes.replace(static_cast<size_t>(a), 3, "XYZ");
+  window->Control().LoadFromBuffer(bytes.data(), size);
+  window->Control().TextSearchOptions.WholeWord = false;
+  window->Control().TextSearchOptions.MatchCase = true;
+
+  std::vector<double> reported;
+  TWalkResult all = WalkHits(window->Control(), TextRequest("XYZ"), 100, false, [&](double done) {
+    reported.push_back(done);
+    return true;
+  });
+  std::vector<int32_t> found;
+  for (const TSearchHit& h : all.Hits) found.push_back(h.Offset);
+  // The second "XYZ" written over the first leaves "XXYZ" at seam - 2: one hit, across the seam.
+  EXPECT_EQ(found, (std::vector<int32_t>{0, seam - 1, 2 * seam + 5, size - 3}));
+  EXPECT_FALSE(all.Cancelled);
+  ASSERT_EQ(reported.size(), 3u);
+  EXPECT_LT(reported[0], reported[1]);
+  EXPECT_DOUBLE_EQ(reported.back(), 1.0);
+
+  const TWalkResult stopped = WalkHits(window->Control(), TextRequest("XYZ"), 100, false, [](double) { return false; });
+  EXPECT_TRUE(stopped.Cancelled);
+  ASSERT_EQ(stopped.Hits.size(), 2u);  // the first slice's, the one reaching over its end included
+  EXPECT_EQ(stopped.Hits.back().Offset, seam - 1);
+}
+
+TEST_F(SearchWindowTest, ReplaceAllReplacesEveryHitInOneChangeThatOneUndoTakesBack) {
+  ASSERT_NO_FATAL_FAILURE(Open("aXa aa a"));
+  auto* dialog = Feature<TReplaceDialog>("replaceDialog");
+  ASSERT_NE(dialog, nullptr);
+  Part<QLineEdit>("replacePattern")->setText("a");
+  Part<QLineEdit>("replaceWith")->setText("626263");
+  Part<QComboBox>("replaceWithKind")->setCurrentIndex(1);  // hex
+  dialog->ReplaceAll();
+  EXPECT_EQ(Bytes(), "bbcXbbc bbcbbc bbc");
+  EXPECT_EQ(Part<QLabel>("replaceResult")->text().toStdString(), "Replaced 5 hit(s) of \"a\".");
+  window->Control().Undo();
+  EXPECT_EQ(Bytes(), "aXa aa a");
+  EXPECT_FALSE(window->Control().CanUndo());
+}
+
+TEST_F(SearchWindowTest, ReplaceAllOfMoreHitsThanTheUndoLimitIsStillOneStep) {
+  ASSERT_NO_FATAL_FAILURE(Open(std::string(500, 'q')));
+  auto* dialog = Feature<TReplaceDialog>("replaceDialog");
+  Part<QLineEdit>("replacePattern")->setText("71");
+  Part<QComboBox>("replacePatternKind")->setCurrentIndex(1);
+  Part<QLineEdit>("replaceWith")->setText("");
+  dialog->ReplaceAll();
+  // Deleting every byte is refused by the control and loses nothing.
+  EXPECT_EQ(Part<QLabel>("replaceResult")->text().toStdString(), "Cannot delete whole buffer");
+  EXPECT_EQ(Bytes(), std::string(500, 'q'));
+  Part<QLineEdit>("replaceWith")->setText("R");
+  Part<QComboBox>("replaceWithKind")->setCurrentIndex(0);
+  dialog->ReplaceAll();
+  EXPECT_EQ(Bytes(), std::string(500, 'R'));
+  window->Control().Undo();
+  EXPECT_EQ(Bytes(), std::string(500, 'q'));
+}
+
+TEST_F(SearchWindowTest, ReplaceFindsFirstThenReplacesTheSelectedHitAndSelectsTheNext) {
+  ASSERT_NO_FATAL_FAILURE(Open("one two one"));
+  auto* dialog = Feature<TReplaceDialog>("replaceDialog");
+  Part<QLineEdit>("replacePattern")->setText("one");
+  Part<QLineEdit>("replaceWith")->setText("1");
+  dialog->ReplaceOne();  // finds
+  EXPECT_EQ(Bytes(), "one two one");
+  EXPECT_EQ(window->Control().GetSelLength(), 3);
+  dialog->ReplaceOne();  // replaces and finds the next
+  EXPECT_EQ(Bytes(), "1 two one");
+  EXPECT_EQ(window->Control().GetSelStart(), 6);
+  dialog->ReplaceOne();
+  EXPECT_EQ(Bytes(), "1 two 1");
+  EXPECT_EQ(Part<QLabel>("replaceResult")->text().toStdString(), "Replaced; no further \"one\".");
+}
+
+TEST(ReplacementBytes, TakesTextInTheCodePageOrHexPairsAndRefusesTheRest) {
+  AnsiString bytes;
+  QString error;
+  EXPECT_TRUE(ReplacementBytes("41 42", true, bytes, error));
+  EXPECT_EQ(bytes, "AB");
+  EXPECT_FALSE(ReplacementBytes("414", true, bytes, error));
+  EXPECT_EQ(error.toStdString(), "\"414\" is not hex bytes (two digits each).");
+  EXPECT_FALSE(ReplacementBytes("4G", true, bytes, error));
+  EXPECT_TRUE(ReplacementBytes(QString::fromUtf8("\u00e9"), false, bytes, error));
+  EXPECT_EQ(bytes, "\xe9");
+  EXPECT_FALSE(ReplacementBytes(QString::fromUtf8("\u65e5"), false, bytes, error));
+}
+
+}  // namespace
