@@ -4,6 +4,7 @@
 #include "EditorWindowTest.h"
 
 #include "FindAllPanel.h"
+#include "IntegerSearch.h"
 #include "ReplaceDialog.h"
 
 #include <QComboBox>
@@ -147,6 +148,54 @@ TEST(ReplacementBytes, TakesTextInTheCodePageOrHexPairsAndRefusesTheRest) {
   EXPECT_TRUE(ReplacementBytes(QString::fromUtf8("\u00e9"), false, bytes, error));
   EXPECT_EQ(bytes, "\xe9");
   EXPECT_FALSE(ReplacementBytes(QString::fromUtf8("\u65e5"), false, bytes, error));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IntegerHexPattern, GivesTheBytesOfEveryTypeInEitherOrderAndRefusesWhatDoesNotFit) {
+  struct {
+    const char* text;
+    int64_t value;
+    int type;
+    bool big;
+    bool fits;
+    const char* digits;
+  } cases[] = {
+      {"0x11223344", 0x11223344, 6, true, true, "11223344"},
+      {"0x11223344", 0x11223344, 6, false, true, "44332211"},
+      {"-2", -2, 1, true, true, "FFFE"},
+      {"18446744073709551615", -1, UInt64TypeIndex, false, true, "FFFFFFFFFFFFFFFF"},
+      {"0x0102030405060708", 0x0102030405060708, UInt64TypeIndex, true, true, "0102030405060708"},
+      {"-1", -1, UInt64TypeIndex, false, false, ""},
+      {"256", 256, 4, false, false, ""},
+      {"-129", -129, 0, true, false, ""},
+      {"9223372036854775808", INT64_MIN, 3, true, false, ""},  // above Int64 although its pattern is INT64_MIN
+      {"-9223372036854775808", INT64_MIN, 3, true, true, "8000000000000000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string digits;
+    EXPECT_EQ(IntegerHexPattern(c.text, c.value, c.type, c.big, digits), c.fits);
+    if (c.fits) {
+      EXPECT_EQ(digits, c.digits);
+    }
+  }
+}
+
+TEST_F(SearchWindowTest, FindAllOfAnUnsignedBigEndianIntegerGoesThroughItsBytes) {
+  ASSERT_NO_FATAL_FAILURE(Open(std::string("\x00\xff\xff\xff\xff\xff\xff\xff\xfe\x00", 10)));
+  std::string digits;
+  ASSERT_TRUE(IntegerHexPattern("18446744073709551614", -2, UInt64TypeIndex, true, digits));
+  TSearchRequest r;
+  r.Kind = TSearchKind::Hex;
+  r.Pattern = digits;
+  r.Shown = "18446744073709551614";
+  const TWalkResult walk = WalkHits(window->Control(), r, 10, false, {});
+  ASSERT_EQ(walk.Hits.size(), 1u);
+  EXPECT_EQ(walk.Hits[0].Offset, 1);
+  EXPECT_EQ(walk.Hits[0].Length, 8);
 }
 
 }  // namespace
