@@ -246,7 +246,7 @@ class TCustomQuindle : public TCustomControl {
   // Copies the ten colours of the given set into the control's own set.
   void SetColors(const TQuindleColors* colors);
   bool GetModified() const { return FModified; }
-  // Also forgets which bytes changed (QuindleMarks.cpp).
+  /// Marks the data unmodified and forgets which bytes changed (QuindleMarks.cpp).
   void ClearModified();
   TDrawCharStyle GetDrawCharStyle() const { return FDrawCharStyle; }
   TBorderStyle GetBorderStyle() const { return FBorderStyle; }
@@ -417,9 +417,11 @@ class TCustomQuindle : public TCustomControl {
   bool IsByteChanged(int32_t offset) const;
   /// The fore colour of changed bytes in the hex area (clRed unless set).
   TColor GetChangedColor() const { return FChangedColor; }
+  /// Sets the fore colour of changed bytes; repaints while marking is on.
   void SetChangedColor(TColor color);
   /// True while a bookmarked row shows the bookmark's digit in its address; off by default.
   bool GetShowBookmarks() const { return FShowBookmarks; }
+  /// Shows or hides the bookmark numbers in the address column.
   void SetShowBookmarks(bool show);
   /// The lowest bookmark number set on a byte of the row, or -1.
   int32_t BookmarkOnRow(int32_t row) const;

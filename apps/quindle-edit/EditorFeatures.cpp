@@ -26,6 +26,13 @@ QMenu* MenuTitled(QMainWindow& window, const QString& title) {
   return window.menuBar()->addMenu(title);
 }
 
+// A load fires no event of the control: what shows the data is told here.
+void NoteFileTaken(TEditorWindow& window, const QString& fileName) {
+  if (!fileName.isEmpty()) RememberRecentFile(fileName);
+  if (auto* inspector = static_cast<TInspectorDock*>(window.findChild<QDockWidget*>("inspectorDock"))) inspector->Refresh(true);
+  if (auto* bookmarks = static_cast<TBookmarksDock*>(window.findChild<QDockWidget*>("bookmarksDock"))) bookmarks->Refresh();
+}
+
 void InstallEditorFeatures(TEditorWindow& window) {
   InstallInsertMode(window);
   InstallInspector(window);

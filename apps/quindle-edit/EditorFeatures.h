@@ -11,7 +11,8 @@ class TEditorWindow;
 // Adds every feature to the window: menu entries, docks, status bar fields and event hooks.
 void InstallEditorFeatures(TEditorWindow& window);
 
-// The window now shows the file (after a load or a save): the recent files learn of it.
+// The window now shows the file (after a load or a save; an empty name for a document without
+// one): the recent files and the docks that show the data learn of it.
 void NoteFileTaken(TEditorWindow& window, const QString& fileName);
 
 // The window's menu bar menu whose title reads title without its '&' marks; made at the end of

@@ -64,10 +64,6 @@ void RememberRecentFile(const QString& fileName) {
   EditorSettings().setValue(RecentKey, list);
 }
 
-void NoteFileTaken(TEditorWindow&, const QString& fileName) {
-  if (!fileName.isEmpty()) RememberRecentFile(fileName);
-}
-
 bool OpenAsUser(TEditorWindow& window, const QString& fileName) {
   if (!window.MayDiscard()) return false;
   return window.OpenFile(fileName);
