@@ -18,14 +18,15 @@ using namespace quindle;
 namespace {
 
 // Resizes of the editor widget re-fit the bars; the window's first show sizes it.
+// It belongs to the editor widget, so that it goes with it; a window being destroyed is no longer
+// asked anything.
 class TLayoutWatcher : public QObject {
  public:
-  TLayoutWatcher(TEditorWindow& window) : QObject(&window), FWindow(window) {}
+  explicit TLayoutWatcher(TEditorWindow& window) : QObject(window.Editor()), FWindow(window) {}
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == FWindow.Editor() && event->type() == QEvent::Resize)
-      QTimer::singleShot(0, &FWindow, [w = &FWindow] { FitScrollBars(*w); });
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) QTimer::singleShot(0, this, [w = &FWindow] { FitScrollBars(*w); });
     return false;
   }
 
