@@ -9,7 +9,9 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace quindle;
@@ -196,6 +198,45 @@ TEST_F(SearchWindowTest, FindAllOfAnUnsignedBigEndianIntegerGoesThroughItsBytes)
   ASSERT_EQ(walk.Hits.size(), 1u);
   EXPECT_EQ(walk.Hits[0].Offset, 1);
   EXPECT_EQ(walk.Hits[0].Length, 8);
+}
+
+}  // namespace
+
+namespace {
+
+// Cancels the first progress dialog that shows, from the event loop the walk keeps turning.
+void CancelProgressWhenShown(QObject* context) {
+  auto* timer = new QTimer(context);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* progress = qobject_cast<QProgressDialog*>(w); progress && progress->isVisible()) {
+        progress->cancel();
+        timer->stop();
+      }
+  });
+  timer->start(1);
+}
+
+TEST_F(SearchWindowTest, OnLargeDataFindAllAndReplaceAllShowProgressAndCancelKeepsTheData) {
+  std::string bytes(static_cast<size_t>(48) << 20, '\0');
+  bytes.replace(bytes.size() - 2, 2, "ab");
+  window->Control().LoadFromBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+  auto* panel = Feature<TFindAllPanel>("findResultsDock");
+  CancelProgressWhenShown(window.get());
+  panel->FindAll(TextRequest("ab"));
+  EXPECT_EQ(Part<QLabel>("findSummary")->text().toStdString(), "Cancelled: 0 hit(s) of \"ab\" found before.");
+
+  auto* dialog = Feature<TReplaceDialog>("replaceDialog");
+  Part<QLineEdit>("replacePattern")->setText("ab");
+  Part<QLineEdit>("replaceWith")->setText("xyz");
+  CancelProgressWhenShown(window.get());
+  dialog->ReplaceAll();
+  EXPECT_EQ(Part<QLabel>("replaceResult")->text().toStdString(), "Replace All cancelled; nothing was replaced.");
+  EXPECT_EQ(window->Control().GetDataSize(), static_cast<int32_t>(bytes.size()));
+  EXPECT_FALSE(window->Control().CanUndo());
+  // Uncancelled, the walk reaches the end.
+  dialog->ReplaceAll();
+  EXPECT_EQ(Part<QLabel>("replaceResult")->text().toStdString(), "Replaced 1 hit(s) of \"ab\".");
 }
 
 }  // namespace
