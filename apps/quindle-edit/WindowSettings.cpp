@@ -5,6 +5,7 @@
 #include "EditorWindow.h"
 #include "WindowLayout.h"
 #include "Zoom.h"
+#include "host/CodePage.h"
 
 #include <QEvent>
 
@@ -35,6 +36,15 @@ class TSettingsKeeper : public QObject {
     if (zoom > 0) ZoomTo(FWindow, zoom);
     const int style = settings.value("view/charStyle", -1).toInt();
     if (style >= dcGeneral && style <= dcDblByteChar) FWindow.Control().SetDrawCharStyle(static_cast<TDrawCharStyle>(style));
+    const int codePage = settings.value("view/codePage", 0).toInt();
+    if (codePage > 0) {
+      // A code page this build cannot convert is left as it is.
+      try {
+        SetSystemCodePage(codePage);
+      } catch (const std::exception&) {
+      }
+      FWindow.Control().DoPaint();
+    }
     FWindow.restoreState(settings.value("window/state").toByteArray());
     if (!FWindow.restoreGeometry(settings.value("window/geometry").toByteArray())) ApplyDefaultSize(FWindow);
     FitScrollBars(FWindow);
@@ -52,6 +62,7 @@ void SaveWindowSettings(const TEditorWindow& window) {
   settings.setValue("window/state", window.saveState());
   settings.setValue("view/zoom", ZoomHeight(window));
   settings.setValue("view/charStyle", static_cast<int>(window.Control().GetDrawCharStyle()));
+  settings.setValue("view/codePage", SystemCodePage());
 }
 
 void InstallWindowSettings(TEditorWindow& window) { window.installEventFilter(new TSettingsKeeper(window)); }

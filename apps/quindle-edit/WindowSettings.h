@@ -1,5 +1,5 @@
-// The window's geometry, its docks and the view settings (zoom, character style) kept between
-// runs; a first run gets the default size.
+// The window's geometry, its docks and the view settings (zoom, character style, code page) kept
+// between runs; a first run gets the default size.
 #pragma once
 
 class TEditorWindow;

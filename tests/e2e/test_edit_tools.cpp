@@ -116,8 +116,8 @@ TEST_F(ToolsTest, KeyboardShortcutsListTheControlsKeysAndEveryEditorShortcut) {
 namespace {
 
 // The window with the inspector, a Find All list and a bookmark's mark, written to
-// editor-features.png in the working directory for a person to look at; the test checks
-// that each of them is on the picture.
+// editor-features.png beside the test program for a person to look at; the test checks that
+// each of them is on the picture.
 TEST_F(ToolsTest, TheWindowShowsTheInspectorAFindAllListAndABookmarkMarkTogether) {
   std::string bytes;
   for (int i = 0; i < 40; ++i) bytes += "Quindle row " + std::to_string(i) + " \x01\x02\xff\xfe ";
@@ -136,7 +136,7 @@ TEST_F(ToolsTest, TheWindowShowsTheInspectorAFindAllListAndABookmarkMarkTogether
   c.ModifyData(0x21, "!!", 2, true);
   Wait();
   const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  ASSERT_TRUE(shot.save("editor-features.png"));
+  ASSERT_TRUE(shot.save(QCoreApplication::applicationDirPath() + "/editor-features.png"));
 
   EXPECT_TRUE(Part<QWidget>("inspectorDock")->isVisible());
   EXPECT_TRUE(panel->isVisible());

@@ -117,10 +117,11 @@ TEST_F(ViewTest, AFileDroppedOntoTheWindowIsOpened) {
   EXPECT_EQ(RecentFiles().front(), name);
 }
 
-TEST_F(ViewTest, GeometryZoomAndCharacterStyleAreKeptForTheNextRun) {
+TEST_F(ViewTest, GeometryZoomCharacterStyleAndCodePageAreKeptForTheNextRun) {
   ASSERT_NO_FATAL_FAILURE(Open("abc"));
   ZoomTo(*window, 22);
   window->Control().SetDrawCharStyle(dcDotForSpec);
+  quindle::host::SetSystemCodePage(quindle::host::CP_SHIFT_JIS);
   window->resize(900, 700);
   Settle();
   const QSize size = window->size();
@@ -128,9 +129,11 @@ TEST_F(ViewTest, GeometryZoomAndCharacterStyleAreKeptForTheNextRun) {
   window->Control().ClearModified();
   window.reset();
 
+  quindle::host::SetSystemCodePage(quindle::host::CP_WINDOWS_1252);
   window = std::make_unique<TEditorWindow>();
   window->show();
   Settle();
+  EXPECT_EQ(quindle::host::SystemCodePage(), quindle::host::CP_SHIFT_JIS);
   EXPECT_EQ(ZoomHeight(*window), 22);
   EXPECT_EQ(window->Control().GetDrawCharStyle(), dcDotForSpec);
   EXPECT_EQ(window->size(), size);
