@@ -56,3 +56,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TFeatureCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace
+
+namespace {
+
+// The right button opens the context menu on the bytes; its Select All, then Ctrl+C, copies all.
+TEST_F(EditorOnX, TheRightButtonOpensTheContextMenuWhoseCommandsWork) {
+  const std::string bytes("\x10\x20\x30\x40\x50", 5);
+  ASSERT_NO_FATAL_FAILURE(Open(bytes));
+  TRowLayout rows;
+  ASSERT_NO_FATAL_FAILURE(MeasureRows(Scratch, DataFile, rows));
+  PointAt(rows.DigitX(2), rows.RowY(0));
+  const size_t before = X.Windows(Editor->Pid(), "").size();
+  X.Xdotool({"click", "3"});
+  // The menu is a window of its own, and it takes the keyboard while it is open: A is Select All's
+  // key.
+  ASSERT_TRUE(PollUntil([&] { return X.Windows(Editor->Pid(), "").size() > before; })) << "no menu opened";
+  X.Keys({"a"});
+  X.Keys({"ctrl+c"});
+  ExpectClipboard(PrivateFormat, bytes);
+}
+
+}  // namespace
