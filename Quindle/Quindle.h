@@ -19,7 +19,7 @@ using namespace host;
 
 class TCustomQuindle;
 
-// Raised with "Cannot delete whole buffer" and "Font must have the same width".
+/// Raised with "Cannot delete whole buffer" and "Font must have the same width".
 class EQuindle : public Exception {
  public:
   using Exception::Exception;
@@ -27,69 +27,123 @@ class EQuindle : public Exception {
 
 // ---- enumerations and sets -------------------------------------------------------------
 
+/// The options of a control (TCustomQuindle::SetOptions): editing, caret shown, selection hidden by a caret move, selecting allowed.
 enum TQuindleOption : uint8_t { hoEditing = 0, hoShowCaret = 1, hoAutoHideSelection = 2, hoAllowSelect = 3 };
+/// A set of TQuindleOption values, bit i for option i.
 using TQuindleOptions = uint8_t;  // bit i for TQuindleOption i
+/// The bit of one option in a TQuindleOptions set.
 constexpr TQuindleOptions OptionBit(TQuindleOption o) { return static_cast<TQuindleOptions>(1u << o); }
+/// The set of all four options, the default of a new control.
 constexpr TQuindleOptions AllQuindleOptions = 0x0F;
 
+/// How the character area shows bytes: all as characters, non-printable ones as dots, or double-byte characters whole.
 enum TDrawCharStyle : uint8_t { dcGeneral = 0, dcDotForSpec = 1, dcDblByteChar = 2 };
+/// The named caret targets of TCustomQuindle::MoveCaret(TMoveCaretMode).
 enum TMoveCaretMode : uint8_t { mcStart = 0, mcEnd, mcSelStart, mcSelEnd, mcLineStart, mcLineEnd };
+/// A scroll bar: the horizontal or the vertical one.
 enum TScrollKind : uint8_t { skHorizontal = 0, skVertical = 1 };
+/// The kind of change an undo or redo record holds.
 enum TQuindleActType : uint8_t { atNone = 0, atModify = 1, atInsert = 2, atDelete = 3 };
+/// Width and signedness of the integers TCustomQuindle::SearchInt looks for.
 enum TIntegerType : uint8_t { itShortInt = 0, itSmallInt, itLongInt, itInt64, itByte, itWord, itLongWord };
+/// Format of the floating-point numbers TCustomQuindle::SearchFloat looks for.
 enum TFloatType : uint8_t { ftSingle = 0, ftDouble, ftReal48, ftExtended };
 
 // ---- byte classifiers of the unit --------------------------------------------------------
 
+/// Whether a byte is an ASCII hex digit (0-9, A-F, a-f).
 constexpr bool IsHexDigit(uint8_t c) { return (c >= 48 && c <= 57) || (c >= 65 && c <= 70) || (c >= 97 && c <= 102); }
+/// Whether a byte is an ASCII letter (A-Z, a-z).
 constexpr bool IsLetter(uint8_t c) { return (c >= 65 && c <= 90) || (c >= 97 && c <= 122); }
+/// Whether a byte is an ASCII decimal digit.
 constexpr bool IsDigit(uint8_t c) { return c >= 48 && c <= 57; }
+/// Whether a byte ends a word for the whole-word text search: anything but a letter or a digit.
 constexpr bool IsWordDelimiter(uint8_t c) { return !IsLetter(c) && !IsDigit(c); }
+/// The byte with a-z turned into A-Z; other bytes unchanged.
 constexpr uint8_t UpCaseAscii(uint8_t c) { return (c >= 97 && c <= 122) ? static_cast<uint8_t>(c - 32) : c; }
+/// Whether a byte lies outside the printable ASCII range 32..126.
 constexpr bool IsNonPrintable(uint8_t c) { return c < 32 || c > 126; }
 
+/// Whether every character of the text is a hex digit (true for empty text).
 bool IsHexString(const AnsiString& s);
+/// Parses hex digits into value; false, value untouched, when a character is not a hex digit.
 bool HexStrToInt(int64_t& value, const AnsiString& s);
+/// The bytes that hex digits stand for, two digits a byte (an odd last digit reads as 0d); a pair that is not hex gives 0x00.
 AnsiString HexTextToBytes(const AnsiString& s);
+/// The size in bytes of an integer type.
 int IntTypeSize(TIntegerType t);
+/// The size in bytes of a floating-point type.
 int FloatTypeSize(TFloatType t);
 
 // ---- colours -----------------------------------------------------------------------------
 
+/// The fore and back colour of a character cell.
 struct TCharAttr {
-  TColor ForeColor = clBlack;
-  TColor BackColor = clWhite;
+  TColor ForeColor = clBlack;  ///< The colour of the characters.
+  TColor BackColor = clWhite;  ///< The colour of the cells' background.
+  /// Both colours equal.
   friend bool operator==(const TCharAttr& a, const TCharAttr& b) { return std::tie(a.ForeColor, a.BackColor) == std::tie(b.ForeColor, b.BackColor); }
+  /// Either colour differs.
   friend bool operator!=(const TCharAttr& a, const TCharAttr& b) { return !(a == b); }
 };
+/// A colour pair from its fore and back colour.
 TCharAttr GetCharAttr(TColor foreColor, TColor backColor);
 
-// The colour set of one control. Index 0 names a pair's back colour, any other its fore colour;
-// every write repaints the owner.
+/// The colour set of one control. Index 0 names a pair's back colour, any other its fore colour;
+/// every write repaints the owner.
 class TQuindleColors : public TPersistent {
   HOST_CLASS(TQuindleColors)
  public:
+  /// A colour set with the default colours, repainting owner on every change.
   explicit TQuindleColors(TCustomQuindle* owner);
+  /// Destroys the set.
   ~TQuindleColors() override;
 
+  /// The address area's back (index 0) or fore (any other index) colour.
   TColor GetAddressColor(int32_t index) const;
+  /// The hex area's back (index 0) or fore colour.
   TColor GetHexColor(int32_t index) const;
+  /// The character area's back (index 0) or fore colour.
   TColor GetCharColor(int32_t index) const;
+  /// The caret cell's back (index 0) or fore colour.
   TColor GetCaretColor(int32_t index) const;
+  /// The selection's back (index 0) or fore colour.
   TColor GetSelectionColor(int32_t index) const;
+  /// Sets the address area's back (index 0) or fore colour; repaints the owner.
   void SetAddressColor(int32_t index, TColor value);
+  /// Sets the hex area's back (index 0) or fore colour; repaints the owner.
   void SetHexColor(int32_t index, TColor value);
+  /// Sets the character area's back (index 0) or fore colour; repaints the owner.
   void SetCharColor(int32_t index, TColor value);
+  /// Sets the caret cell's back (index 0) or fore colour; repaints the owner.
   void SetCaretColor(int32_t index, TColor value);
+  /// Sets the selection's back (index 0) or fore colour; repaints the owner.
   void SetSelectionColor(int32_t index, TColor value);
 
-  // Copies the ten colours of another set; repaints the owner.
+  /// Copies the ten colours of another set; repaints the owner.
   void Assign(const TPersistent& source) override;
+
+  /// Draws the address, hex and character colours that are at their defaults in a host's theme
+  /// instead: the address pair and the pair of both byte areas. Repaints the owner; not copied
+  /// by Assign, not stored.
+  void SetThemeColors(const TCharAttr& address, const TCharAttr& bytes);
+  /// Draws every colour as stored again; repaints the owner.
+  void ClearThemeColors();
+  /// The colours the address area is drawn in: its pair, with the theme's colours in place of
+  /// the defaults while a theme is set.
+  TCharAttr DrawnAddressColor() const;
+  /// The same for the hex area.
+  TCharAttr DrawnHexColor() const;
+  /// The same for the character area.
+  TCharAttr DrawnCharColor() const;
 
  private:
   friend class TCustomQuindle;
   friend struct TQuindleTestAccess;
   TCustomQuindle* FOwner;
+  bool FThemed = false;
+  TCharAttr FThemeAddress;
+  TCharAttr FThemeBytes;
   TCharAttr FAddressColor;
   TCharAttr FHexColor;
   TCharAttr FCharColor;
@@ -99,41 +153,54 @@ class TQuindleColors : public TPersistent {
 
 // ---- bookmarks and history ---------------------------------------------------------------
 
-// Digit positions (DLen) are 64-bit: the last digit of the largest data, 2 * 2147483647, needs
-// more than 32 bits.
+/// One of the ten bookmarks: where the caret was when it was set. Its digit position (DLen) is
+/// 64-bit: the last digit of the largest data, 2 * 2147483647, needs more than 32 bits.
 struct TQuindleBookmark {
-  bool Assigned = false;
-  int64_t DLen = 0;
-  bool InHexArea = false;
+  bool Assigned = false;  ///< The bookmark has been set.
+  int64_t DLen = 0;  ///< The caret's digit position when it was set.
+  bool InHexArea = false;  ///< The caret's area when it was set.
 };
 
+/// One undo or redo record of the history: a change and where the caret goes after it.
 struct TQuindleAct {
-  bool Valid = false;
-  TQuindleActType ActType = atNone;
-  AnsiString Data;
-  int32_t Offset = 0;
-  int32_t Count = 0;
-  int64_t CaretDLen = 0;
-  TQuindleAct* Prev = nullptr;
-  TQuindleAct* Next = nullptr;
+  bool Valid = false;  ///< The slot holds a record.
+  TQuindleActType ActType = atNone;  ///< The kind of change recorded.
+  AnsiString Data;  ///< The bytes the record puts into the data.
+  int32_t Offset = 0;  ///< The byte offset the record applies at.
+  int32_t Count = 0;  ///< The number of bytes applying the record removes or replaces.
+  int64_t CaretDLen = 0;  ///< The caret's digit position when the record was made.
+  TQuindleAct* Prev = nullptr;  ///< The slot before this one in its ring.
+  TQuindleAct* Next = nullptr;  ///< The slot after this one in its ring.
 };
+/// The storage of one ring of records.
 using TQuindleActs = std::vector<TQuindleAct>;
 
-// Two rings of limit + 1 slots, advancing in step: the undo and the redo record of one change
-// share a slot index.
+/// The undo/redo history: two rings of limit + 1 slots, advancing in step, so that the undo and the
+/// redo record of one change share a slot index.
 class TQuindleActsMgr : public TObject {
  public:
+  /// A history that keeps up to undoLimit changes.
   explicit TQuindleActsMgr(int32_t undoLimit);
+  /// Destroys the history and its records.
   ~TQuindleActsMgr() override;
 
+  /// Sets how many changes can be undone; rebuilds both rings empty.
   void SetUndoLimit(int32_t limit);
+  /// How many changes can be undone.
   int32_t UndoLimit() const { return FUndoLimit; }
+  /// Prepares a slot for a new record.
   void InitAct(TQuindleAct& act);
+  /// The undo slot to fill for a new change (the oldest record goes when the ring is full).
   TQuindleAct* AddUndoItem();
+  /// The redo slot to fill for the change just recorded.
   TQuindleAct* AddRedoItem();
+  /// Steps back over the newest undo record and returns it, or nullptr when there is none.
   TQuindleAct* Undo();
+  /// Steps forward over the next redo record and returns it, or nullptr when there is none.
   TQuindleAct* Redo();
+  /// Whether a change can be undone.
   bool CanUndo() const;
+  /// Whether an undone change can be redone.
   bool CanRedo() const;
   /// The state the kept changes have brought the data to: the serial of the newest change not
   /// undone, or of the state the history started from.
@@ -158,41 +225,49 @@ class TQuindleActsMgr : public TObject {
 
 // ---- search options ----------------------------------------------------------------------
 
+/// How TCustomQuindle::SearchText compares.
 struct TTextSearchOptions {
-  bool MatchCase = false;
-  bool WholeWord = true;
-  bool Unicode = false;
-  bool InSelection = false;
-  bool UseWildcard = false;
-  char Wildcard = '?';
-  int32_t WildcardLen = 1;
+  bool MatchCase = false;  ///< When false, a-z in pattern and data compare as A-Z.
+  bool WholeWord = true;  ///< A match must have a word delimiter, or the data's start or end, on either side.
+  bool Unicode = false;  ///< Search for the UTF-16LE form of the pattern.
+  bool InSelection = false;  ///< Search inside the selection only.
+  bool UseWildcard = false;  ///< The Wildcard character in the pattern matches any byte.
+  char Wildcard = '?';  ///< The wildcard character.
+  int32_t WildcardLen = 1;  ///< How many bytes one wildcard matches (at least 1).
 };
 
+/// How TCustomQuindle::SearchHex compares.
 struct THexSearchOptions {
-  bool InSelection = false;
-  bool UseWildcard = false;
-  char Wildcard = '?';
-  int32_t WildcardLen = 1;
+  bool InSelection = false;  ///< Search inside the selection only.
+  bool UseWildcard = false;  ///< A pattern byte equal to Wildcard matches any byte.
+  char Wildcard = '?';  ///< The wildcard, compared as a byte with the parsed pattern.
+  int32_t WildcardLen = 1;  ///< How many bytes one wildcard byte matches (at least 1).
 };
 
+/// What TCustomQuindle::SearchInt looks for.
 struct TIntSearchOptions {
-  TIntegerType IntType = itLongWord;
-  bool InSelection = false;
+  TIntegerType IntType = itLongWord;  ///< Width and signedness of the numbers in the data.
+  bool InSelection = false;  ///< Search inside the selection only.
 };
 
+/// What TCustomQuindle::SearchFloat looks for.
 struct TFloatSearchOptions {
-  TFloatType FloatType = ftDouble;
-  bool UseTolerance = true;
-  long double Tolerance = 0.001L;
-  bool InSelection = false;
+  TFloatType FloatType = ftDouble;  ///< Format of the numbers in the data.
+  bool UseTolerance = true;  ///< Accept values within Tolerance; when false, equal values only.
+  long double Tolerance = 0.001L;  ///< The largest accepted absolute difference.
+  bool InSelection = false;  ///< Search inside the selection only.
 };
 
 /// Where a search found its pattern: the first byte and the number of bytes; Offset -1 when none.
 struct TSearchHit {
-  int32_t Offset = -1;
-  int32_t Length = 0;
+  int32_t Offset = -1;  ///< The first byte of the hit, -1 when there is none.
+  int32_t Length = 0;   ///< The number of bytes the hit covers.
+  /// Whether there is a hit.
   bool Found() const { return Offset >= 0; }
-  friend bool operator==(const TSearchHit&, const TSearchHit&) = default;
+  /// Same offset and length.
+  friend bool operator==(const TSearchHit& a, const TSearchHit& b) { return a.Offset == b.Offset && a.Length == b.Length; }
+  /// Offset or length differs.
+  friend bool operator!=(const TSearchHit& a, const TSearchHit& b) { return !(a == b); }
 };
 
 /// Which hit a ranged search gives: the lowest one from its start on, or the highest one up to it.
@@ -201,211 +276,374 @@ enum TSearchDirection : uint8_t { sdForward = 0, sdBackward = 1 };
 /// The bytes a ranged search may cover (First..Last, both included, cut to the data) and the offset
 /// its hits start at or after (forward) or at or before (backward).
 struct TSearchRange {
-  int32_t First = 0;
-  int32_t Last = INT32_MAX;
-  int32_t From = 0;
-  TSearchDirection Direction = sdForward;
+  int32_t First = 0;                       ///< The first byte the search may cover.
+  int32_t Last = INT32_MAX;                ///< The last byte it may cover, cut to the data.
+  int32_t From = 0;                        ///< Hits start at or after it (forward), at or before it (backward).
+  TSearchDirection Direction = sdForward;  ///< Which hit is given: the lowest or the highest.
 };
 
 // ---- the control ---------------------------------------------------------------------------
 
+/// The hex-editor control: bytes shown as addresses, hex digits and characters, with editing, undo, selection, bookmarks, clipboard, search and export.
 class TCustomQuindle : public TCustomControl {
   HOST_CLASS(TCustomQuindle)
  public:
+  /// An empty control with the default colours, font and options, owned by owner (or by nobody).
   explicit TCustomQuindle(TComponent* owner);
+  /// Destroys the control, its data, history and colour set.
   ~TCustomQuindle() override;
 
   // ---- core: state, conversions, geometry, options, events (QuindleCore.cpp)
+  /// The address of the first byte; valid until the size changes.
   void* GetDataAddr() const;
+  /// The address of the first byte (the DataAddr property).
   void* DataAddr() const { return GetDataAddr(); }
+  /// The number of bytes (the DataSize property).
   int32_t GetDataSize() const;
+  /// Whether the control holds no bytes.
   bool IsEmpty() const;
+  /// How many rows of 16 bytes the given size fills, the last one possibly partial.
   int32_t GetRowCount(int32_t size) const;
+  /// The address of the first byte of a row.
   uint8_t* GetRowPointer(int32_t row) const;
+  /// The address of the byte at a row and column.
   uint8_t* GetRowColPointer(int32_t row, int32_t col) const;
+  /// The byte offset of a row and column: 16 * row + col.
   int32_t GetOffset(int32_t row, int32_t col) const;
+  /// The caret's byte offset.
   int32_t GetOffset() const;
+  /// The caret's byte offset, as the Offset property reads it.
   int32_t GetOffsetForProperty() const;
+  /// The digit position of a row, column and digit (high: the first digit of the byte).
   int64_t GetDLen(int32_t row, int32_t col, bool high) const;
+  /// The caret's digit position.
   int64_t GetDLen() const;
+  /// Writes the digit position of a row, column and digit into dlen.
   void PosToDLen(int64_t& dlen, int32_t row, int32_t col, bool high) const;
+  /// Writes the row, column and digit of a digit position.
   void DLenToPos(int32_t& row, int32_t& col, bool& high, int64_t dlen) const;
+  /// The byte offset that holds a digit position.
   int32_t DLenToOffset(int64_t dlen) const;
+  /// The digit position of a byte's first digit.
   int64_t OffsetToDLen(int32_t offset) const;
+  /// The left edge of the address area, in client pixels before scrolling.
   int32_t GetAddrAreaLeft() const;
+  /// The left edge of the hex area, in client pixels before scrolling.
   int32_t GetHexAreaLeft() const;
+  /// The left edge of the character area, in client pixels before scrolling.
   int32_t GetChrAreaLeft() const;
+  /// The width a whole row needs, with the margin on both sides.
   int32_t GetRowTotalWidth() const;
+  /// Hit test: the screen row, column, area and digit under a client point; false when no byte is there.
   bool XYToRowCol(int32_t& row, int32_t& col, bool& inHexArea, bool& high, int32_t x, int32_t y) const;
+  /// The option set (the Options property).
   TQuindleOptions GetOptions() const { return FOptions; }
+  /// Sets the option set (the Options property).
   void SetOptions(TQuindleOptions options);
+  /// Fires OnChange.
   void DoOnChange();
+  /// Fires OnSelectionChange.
   void DoOnSelectionChange();
+  /// Fires OnCaretMove.
   void DoOnCaretMove();
+  /// The control's colour set (the Colors property).
   TQuindleColors* GetColors() const { return FColors; }
-  // Copies the ten colours of the given set into the control's own set.
+  /// Copies the ten colours of the given set into the control's own set.
   void SetColors(const TQuindleColors* colors);
+  /// Whether the bytes changed since the control was made or ClearModified was called.
   bool GetModified() const { return FModified; }
-  /// Marks the data unmodified and forgets which bytes changed (QuindleMarks.cpp).
+  /// Marks the bytes as unchanged and forgets which bytes changed (QuindleMarks.cpp).
   void ClearModified();
+  /// Sets or clears the modified flag, for a host that tracks its own save points; no event.
+  void SetModified(bool modified) { FModified = modified; }
+  /// How the character area shows bytes (the DrawCharStyle property).
   TDrawCharStyle GetDrawCharStyle() const { return FDrawCharStyle; }
+  /// The border of the window (the BorderStyle property).
   TBorderStyle GetBorderStyle() const { return FBorderStyle; }
+  /// Which scroll bars the window has (the ScrollBars property).
   TScrollStyle GetScrollBars() const { return FScrollBars; }
+  /// The first row shown (the TopRow property).
   int32_t GetTopRow() const { return FTopRow; }
+  /// The handler called when the bytes change.
   const TNotifyEvent& GetOnChange() const { return FOnChange; }
+  /// Sets the handler called when the bytes change.
   void SetOnChange(TNotifyEvent handler) { FOnChange = std::move(handler); }
+  /// The handler called when the selection changes.
   const TNotifyEvent& GetOnSelectionChange() const { return FOnSelectionChange; }
+  /// Sets the handler called when the selection changes.
   void SetOnSelectionChange(TNotifyEvent handler) { FOnSelectionChange = std::move(handler); }
+  /// The handler called when the caret moves.
   const TNotifyEvent& GetOnCaretMove() const { return FOnCaretMove; }
+  /// Sets the handler called when the caret moves.
   void SetOnCaretMove(TNotifyEvent handler) { FOnCaretMove = std::move(handler); }
+  /// Dispatches the window messages the control handles itself, then the rest to the base class.
   void WndProc(TMessage& message) override;
 
   // ---- data buffer (QuindleData.cpp)
+  /// Replaces the data with a file's bytes; the caret goes to the start, the history and bookmarks stay.
   void LoadFromFile(const std::string& fileName);
+  /// Replaces the data with a stream's bytes from its position to its end.
   void LoadFromStream(TStream& stream);
+  /// Replaces the data with count bytes from buffer.
   void LoadFromBuffer(const void* buffer, int32_t count);
   /// The number of bytes the last load took from its source: 0 for an empty source, whose data is the one byte 0x00.
   int32_t GetLoadedSize() const { return FLoadedSize; }
+  /// Writes the data to a file, replacing it.
   void SaveToFile(const std::string& fileName);
+  /// Writes the data to a stream at its position.
   void SaveToStream(TStream& stream);
+  /// Copies up to count bytes of the data into buffer; returns how many were copied.
   int32_t SaveToBuffer(void* buffer, int32_t count);
+  /// The common end of every load: caret, selection, scroll bars and view set up for the new data.
   void DataLoaded();
+  /// Cuts or extends the data to size bytes; new bytes are 0x00 (the DataSize property).
   void SetDataSize(int32_t size);
+  /// Inserts count bytes at offset; record: leave an undo record.
   void InsertData(int32_t offset, const void* source, int32_t count, bool record);
+  /// Deletes count bytes at offset; refuses to delete every byte.
   void DeleteData(int32_t offset, int32_t count, bool record);
+  /// Deletes the selected bytes; the caret goes to where they began.
   void DeleteSelection(bool record);
+  /// Overwrites count bytes at offset.
   void ModifyData(int32_t offset, const void* source, int32_t count, bool record);
+  /// Replaces oldCount bytes at offset with newCount bytes from source.
   void ModifyData(int32_t offset, int32_t oldCount, const void* source, int32_t newCount, bool record);
+  /// The selected bytes (the SelData property).
   AnsiString GetSelData();
+  /// Replaces the selected bytes with data and selects the new ones (the SelData property).
   void SetSelData(const AnsiString& data);
+  /// Copies count bytes at offset into s.
   bool GetStrAtPos(int32_t offset, int32_t count, AnsiString& s);
 
   // ---- history (QuindleHistory.cpp)
+  /// How many changes can be undone (the UndoLimit property).
   int32_t GetUndoLimit() const;
+  /// Sets how many changes can be undone; clears the history.
   void SetUndoLimit(int32_t limit);
+  /// Whether a change can be undone.
   bool CanUndo() const;
+  /// Whether an undone change can be redone.
   bool CanRedo() const;
+  /// Takes the newest change back; false when there is none.
   bool Undo();
+  /// Makes the newest undone change again; false when there is none.
   bool Redo();
   /// An id of the state the recorded changes, undos and redos have brought the data to: it comes
   /// back when Undo or Redo returns to that state, and is new after every other change of the
   /// history (a new record, a load, a new undo limit). A host keeps it at a save to tell whether
   /// the data is back at the saved bytes.
   uint64_t HistoryPosition() const;
+  /// Records how to take back a replacement of oldCount bytes at offset by newCount bytes.
   bool CreateUndoForModify(int32_t offset, int32_t oldCount, int32_t newCount);
+  /// Records how to make a replacement at offset again, after it was made.
   bool CreateRedoForModify(int32_t offset, int32_t oldCount, int32_t newCount);
+  /// Records how to take back an insertion of count bytes at offset.
   bool CreateUndoForInsert(int32_t offset, int32_t count);
+  /// Records how to make an insertion at offset again, after it was made.
   bool CreateRedoForInsert(int32_t offset, int32_t count);
+  /// Records how to take back a deletion of count bytes at offset, before it is made.
   bool CreateUndoForDelete(int32_t offset, int32_t count);
+  /// Records how to make a deletion of count bytes at offset again.
   bool CreateRedoForDelete(int32_t offset, int32_t count);
+  /// Inserts bytes at offset without recording or notifying.
   void InternalInsertData(int32_t offset, const AnsiString& data);
+  /// Deletes count bytes at offset without recording or notifying.
   void InternalDeleteData(int32_t offset, int32_t count);
+  /// Overwrites bytes at offset without recording or notifying.
   void InternalModifyData(int32_t offset, const AnsiString& data);
+  /// Replaces count bytes at offset without recording or notifying.
   void InternalModifyData(int32_t offset, int32_t count, const AnsiString& data);
 
   // ---- caret and bookmarks (QuindleCaret.cpp)
+  /// Moves the caret by a number of digits (negative: towards the start); force redraws even when it stays.
   void MoveCaret(int64_t delta, bool force);
+  /// Moves the caret to a digit position, clamped to the data.
   void MoveCaretTo(int64_t dlen, bool force);
+  /// The byte MoveCaret with this delta would reach; moves nothing.
   int32_t GetOffsetByMove(int64_t delta) const;
   /// The caret's digit position after a move by delta digits, clamped to the data as the move clamps it.
   int64_t GetDLenByMove(int64_t delta) const;
+  /// The byte MoveCaretTo with this target would reach; moves nothing.
   int32_t GetOffsetByMoveTo(int64_t dlen) const;
+  /// Pulls a caret past the end of the data back onto the last byte.
   void RestrictCaret();
+  /// Whether the caret row is one of the rows shown.
   bool CheckCaretInWindow() const;
+  /// Moves the caret to the first digit of a byte (the Offset property); an offset outside the data does nothing.
   void SetOffset(int32_t offset);
+  /// Scrolls so that row is shown first (the TopRow property).
   void SetTopRow(int32_t row);
+  /// Stores the caret in bookmark index (0..9).
   void SetBookmark(int32_t index);
+  /// Moves the caret to bookmark index (0..9) when it is set.
   void GotoBookmark(int32_t index);
+  /// Whether bookmark index (0..9) is set.
   bool BookmarkExists(int32_t index) const;
+  /// Stores the caret in the bookmark named by a digit character.
   void DoCtrlKNumKey(uint16_t code);
+  /// Moves the caret to the bookmark named by a digit character.
   void DoCtrlQNumKey(uint16_t code);
 
   // ---- selection (QuindleSelection.cpp)
+  /// Selects the bytes first to last, both included.
   void SetSelection(int32_t first, int32_t last, bool repaint);
+  /// Sets the first selected byte.
   void SetSelectionStart(int32_t offset, bool repaint);
+  /// Sets the last selected byte.
   void SetSelectionEnd(int32_t offset, bool repaint);
+  /// Shows or hides the stored selection.
   void SetSelectionVisible(bool visible);
+  /// Removes the selection.
   void CancelSelection(bool repaint);
+  /// Removes the selection when hoAutoHideSelection is set, as a caret move by the user does.
   void CancelSelByUser(bool repaint);
+  /// Orders the selection's ends and clamps them to the data.
   void RestrictSelection();
+  /// Whether a byte is selected.
   bool CheckInSelection(int32_t offset) const;
+  /// Extends or shrinks the selection for a caret move towards the start.
   void AdjustSelectionA(int32_t oldOffset, int32_t newOffset);
+  /// Extends or shrinks the selection for a caret move towards the end.
   void AdjustSelectionB(int32_t oldOffset, int32_t newOffset);
+  /// The byte range a search scans: the selection or the data, from the caret on when findNext.
   void GetOffsetRange(int32_t& first, int32_t& last, bool inSelection, bool findNext) const;
+  /// The first selected byte, or the caret's byte when nothing is selected (the SelStart property).
   int32_t GetSelStart() const;
+  /// Moves the selection's start (the SelStart property).
   void SetSelStart(int32_t offset);
+  /// The number of selected bytes, 0 when nothing is selected (the SelLength property).
   int32_t GetSelLength() const;
+  /// Sets the number of selected bytes from SelStart (the SelLength property).
   void SetSelLength(int32_t count);
+  /// Selects every byte.
   void SelectAll();
 
   // ---- row text and colours (QuindleRowText.cpp)
+  /// The colours of a byte's cell in the hex or the character area.
   TCharAttr GetCharAttrByRowCol(int32_t row, int32_t col, bool inHexArea) const;
+  /// The hex-area text of a row.
   AnsiString GetHexAreaStr(int32_t row) const;
+  /// The character-area text of a row.
   AnsiString GetChrAreaStr(int32_t row) const;
 
   // ---- painting and caret display (QuindlePaint.cpp)
+  /// Sets how the character area shows bytes, and repaints.
   void SetDrawCharStyle(TDrawCharStyle style);
+  /// Draws text at a client point in the given colours; the control's only text output.
   void DrawText(int32_t x, int32_t y, const AnsiString& text, const TCharAttr& colors);
+  /// Draws the address area of a row on a screen row.
   void DrawAddrRow(int32_t screenRow, int32_t row);
+  /// Draws the hex area of a row on a screen row.
   void DrawHexRow(int32_t screenRow, int32_t row);
+  /// Draws the character area of a row on a screen row.
   void DrawChrRow(int32_t screenRow, int32_t row);
+  /// Draws a run of character-area text starting at a column, in the current character style.
   void DrawStrForChrRow(const AnsiString& text, int32_t screenRow, int32_t firstCol, const TCharAttr& colors);
+  /// Draws the three areas of a row on a screen row.
   void DrawOneRow(int32_t screenRow, int32_t row);
+  /// Draws a blank screen row below the data.
   void DrawSpcRow(int32_t screenRow);
+  /// Draws one byte's hex cell.
   void DrawHexItem(int32_t screenRow, int32_t col, const TCharAttr& colors);
+  /// Draws one byte's character cell.
   void DrawChrItem(int32_t screenRow, int32_t col, const TCharAttr& colors);
+  /// Draws one byte's cells in both areas.
   void DrawItem(int32_t screenRow, int32_t col, const TCharAttr& hexColors, const TCharAttr& chrColors);
+  /// Puts up or takes down the caret display of the focused control.
   void DrawCurItem(bool show);
+  /// Puts up or takes down the caret colours of the current byte.
   void DrawCurItemHighlight(bool show);
+  /// Redraws every visible row and the caret display.
   void DrawAllRow();
+  /// Creates the platform caret, one character cell in size.
   void DoCreateCaret();
+  /// Repaints the control unless it is empty.
   void DoPaint();
 
   // ---- font (QuindleFont.cpp)
+  /// The control's font (the Font property).
   TFont* GetFont() const;
+  /// Takes over a font; refuses one that is not fixed-pitch with EQuindle.
   void SetFont(TFont* font);
+  /// Measures the character cell of the current font.
   void InitCharSize();
+  /// Gives the font its defaults.
   void InitFont();
 
   // ---- scroll bars, size, window style (QuindleScroll.cpp)
+  /// Sets the window's border (the BorderStyle property).
   void SetBorderStyle(TBorderStyle style);
+  /// Sets which scroll bars the window has (the ScrollBars property).
   void SetScrollBars(TScrollStyle bars);
+  /// Brings the vertical scroll bar in line with the data and the view.
   void UpdateVertScrollBar();
+  /// Brings the horizontal scroll bar in line with the row width and the view.
   void UpdateHorzScrollBar();
+  /// Sets a scroll bar's page.
   void UpdateScrollPage(TScrollKind kind, int32_t page);
+  /// Sets a scroll bar's maximum.
   void UpdateScrollMax(TScrollKind kind, int32_t maximum);
+  /// Sets a scroll bar's position.
   void UpdateScrollPos(TScrollKind kind, int32_t position);
+  /// Adapts the visible rows, the scroll bars and the view to the client size.
   void DoResize();
+  /// The new position of a scroll bar for a scroll-bar action.
   int32_t DoScroll(TScrollKind kind, const TWMScroll& message);
 
   // ---- keyboard (QuindleKeyboard.cpp)
+  /// Moves the caret to a named place: the start or end of the data, of the selection or of the row.
   void MoveCaret(TMoveCaretMode mode);
+  /// Up: the caret one row up; extend: the selection with it.
   void DoUpKey(bool extend);
+  /// Down: the caret one row down; extend: the selection with it.
   void DoDownKey(bool extend);
+  /// Left: the caret one digit (hex area) or byte (character area) back.
   void DoLeftKey(bool extend);
+  /// Right: the caret one digit (hex area) or byte (character area) on.
   void DoRightKey(bool extend);
+  /// Page Up: the view and the caret one page up.
   void DoPageUpKey(bool extend);
+  /// Page Down: the view and the caret one page down.
   void DoPageDownKey(bool extend);
+  /// Home: the caret to the start of its row.
   void DoHomeKey(bool extend);
+  /// End: the caret to the end of its row.
   void DoEndKey(bool extend);
+  /// Tab: the caret between the hex and the character area.
   void DoTabKey();
+  /// Ctrl+J: the next character display style.
   void DoCtrlJKey();
+  /// Dispatches the character typed after Ctrl+K (block and bookmark commands).
   void DoCtrlKKey(uint16_t code);
+  /// Dispatches the character typed after Ctrl+Q (bookmark jumps).
   void DoCtrlQKey(uint16_t code);
+  /// Ctrl+K B: the block starts at the caret.
   void DoCtrlKBKey(uint16_t code);
+  /// Ctrl+K K: the block ends at the caret.
   void DoCtrlKKKey(uint16_t code);
+  /// Ctrl+K H: hides or shows the block.
   void DoCtrlKHKey(uint16_t code);
+  /// Ctrl+K W: does nothing.
   void DoCtrlKWKey(uint16_t code);
+  /// Ctrl+Up: scrolls the view one row up; keep: the caret stays in view.
   void DoCtrlUpKey(bool keep);
+  /// Ctrl+Down: scrolls the view one row down; keep: the caret stays in view.
   void DoCtrlDownKey(bool keep);
+  /// Ctrl+Left: the caret one byte back.
   void DoCtrlLeftKey();
+  /// Ctrl+Right: the caret one byte on.
   void DoCtrlRightKey();
+  /// Ctrl+Page Up: the caret to the first byte.
   void DoCtrlPageUpKey(bool extend);
+  /// Ctrl+Page Down: the caret to the last byte.
   void DoCtrlPageDownKey(bool extend);
 
   // ---- typing (QuindleTyping.cpp)
+  /// Hands a typed character to the caret's area.
   void DoCharKey(char key);
+  /// Types a hex digit over the caret's digit.
   void DoCharKeyForHexArea(char key);
+  /// Types a character over the caret's byte.
   void DoCharKeyForChrArea(char key);
 
   // ---- marks drawn on the bytes (QuindleMarks.cpp)
@@ -439,12 +677,17 @@ class TCustomQuindle : public TCustomControl {
   void DoBackspaceKey();
 
   // ---- mouse (QuindleMouse.cpp)
+  /// Scrolls row by row while a drag holds the pointer above or below the rows.
   void DoMouseRoll();
 
   // ---- clipboard (QuindleClipboard.cpp)
+  /// Whether the clipboard holds something to paste.
   bool CanPaste();
+  /// Copies the selection to the clipboard and deletes it (with hoEditing).
   void CutToClipboard();
+  /// Copies the selected bytes to the clipboard.
   void CopyToClipboard();
+  /// Pastes the clipboard's bytes into the data (with hoEditing).
   void PasteFromClipboard();
   /// The bytes PasteFromClipboard would insert: the private block, else the text; empty when none.
   AnsiString GetClipboardBytes();
@@ -453,10 +696,15 @@ class TCustomQuindle : public TCustomControl {
   void PasteOverFromClipboard();
 
   // ---- search (QuindleSearch.cpp)
+  /// Sets the four search option records to their defaults.
   void InitSearchOptions();
+  /// Finds text and selects it (findNext: continue from the caret); false when there is no match.
   bool SearchText(const AnsiString& pattern, bool findNext);
+  /// Finds bytes given as hex text and selects them.
   bool SearchHex(const AnsiString& pattern, bool findNext);
+  /// Finds an integer of IntSearchOptions' type and selects it.
   bool SearchInt(int64_t value, bool findNext);
+  /// Finds a floating-point number of FloatSearchOptions' type and selects it.
   bool SearchFloat(long double value, bool findNext);
   /// A text search under TextSearchOptions (InSelection aside: the range says where) over the
   /// given range and in its direction; moves neither the caret nor the selection.
@@ -467,14 +715,24 @@ class TCustomQuindle : public TCustomControl {
   TSearchHit FindInt(int64_t value, const TSearchRange& where) const;
   /// The same for a floating-point value under FloatSearchOptions.
   TSearchHit FindFloat(long double value, const TSearchRange& where) const;
-  TTextSearchOptions TextSearchOptions;
-  THexSearchOptions HexSearchOptions;
-  TIntSearchOptions IntSearchOptions;
-  TFloatSearchOptions FloatSearchOptions;
+  TTextSearchOptions TextSearchOptions;  ///< The options of SearchText.
+  THexSearchOptions HexSearchOptions;  ///< The options of SearchHex.
+  TIntSearchOptions IntSearchOptions;  ///< The options of SearchInt.
+  TFloatSearchOptions FloatSearchOptions;  ///< The options of SearchFloat.
 
   // ---- export (QuindleExport.cpp)
+  /// Writes the hex dump of the data or the selection into lines, one row a line.
   void GetEditorText(TStrings* lines, bool withAddress, bool selectionOnly);
 
+  // ---- update brackets (QuindleUpdate.cpp)
+  /// Opens an update bracket (brackets nest): until the outermost EndUpdate, data, selection and caret changes paint nothing, move no system caret and leave the scroll bars as they are; notifications fire as ever.
+  void BeginUpdate();
+  /// Closes the innermost bracket; the outermost brings the scroll bars up to date and repaints once. Raises EArgumentError when no bracket is open.
+  void EndUpdate();
+  /// True while an update bracket is open.
+  bool IsUpdating() const { return FUpdateCount > 0; }
+
+  /// \cond INTERNAL
  protected:
   // Overrides of the class library (each calls the base first).
   void Loaded() override;                              // QuindleFont.cpp
@@ -595,16 +853,53 @@ class TCustomQuindle : public TCustomControl {
   void FileRecords(TChangeRecords& records) noexcept;
   // Applies a record that Undo or Redo has just stepped over (QuindleHistory.cpp).
   void ApplyAct(const TQuindleAct& act, bool undoing);
+  // Every row and the caret display, drawn now whether or not a bracket is open (QuindlePaint.cpp).
+  void DrawRows();
+
+  // Open update brackets (QuindleUpdate.cpp).
+  int32_t FUpdateCount = 0;
+  // A scroll bar as the updates a bracket holds back leave it, by TScrollKind; the layer's bar is
+  // set to it at the bracket's end.
+  struct THeldScrollBar {
+    bool Held = false;
+    TScrollInfo Info;
+  };
+  THeldScrollBar FHeldBars[2];
+  // The held copy of a bar, taken from the window at the first update the bracket holds back.
+  TScrollInfo& HeldScrollBar(TScrollKind kind);
+  // A bar change inside a bracket, made on the held copy.
+  void HoldScrollMax(TScrollKind kind, int32_t maximum);
+  void HoldScrollPage(TScrollKind kind, int32_t page);
+  void HoldScrollPos(TScrollKind kind, int32_t position);
+  // The bar as the control last set it: the held copy inside a bracket, else the window's.
+  void CurrentScrollInfo(TScrollKind kind, TScrollInfo& info);
+  /// \endcond
 };
 
-// The published control: the class hosts and the designer use.
+/// Holds an update bracket of a control open for its lifetime: BeginUpdate when made, EndUpdate when it goes, also when an exception leaves the scope.
+class TQuindleUpdateLock {
+ public:
+  /// Opens a bracket on the control.
+  explicit TQuindleUpdateLock(TCustomQuindle& control);
+  /// Closes the bracket. While an exception is passing, a failure of the closing repaint is dropped so that the first exception goes on; otherwise it passes to the caller.
+  ~TQuindleUpdateLock() noexcept(false);
+  TQuindleUpdateLock(const TQuindleUpdateLock&) = delete;
+  TQuindleUpdateLock& operator=(const TQuindleUpdateLock&) = delete;
+
+ private:
+  TCustomQuindle& FControl;
+  int FUncaught;
+};
+
+/// The published control: the class hosts and the designer use.
 class TQuindle : public TCustomQuindle {
   HOST_CLASS(TQuindle)
  public:
+  /// A control owned by owner (or by nobody).
   explicit TQuindle(TComponent* owner) : TCustomQuindle(owner) {}
 };
 
-// The private clipboard format, registered once per process ("Quindle Clipboard Format").
+/// The private clipboard format, registered once per process ("Quindle Clipboard Format").
 extern uint16_t CF_QUINDLEDATA;
 
 }  // namespace quindle

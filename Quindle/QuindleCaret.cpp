@@ -35,8 +35,12 @@ void TCustomQuindle::MoveCaret(int64_t delta, bool force) {
   bool high = false;
   DLenToPos(row, col, high, target);
 
-  DrawCurItemHighlight(false);
-  DrawCurItem(false);
+  // Inside an update bracket the caret display stays where it is until the bracket's repaint.
+  const bool draw = !IsUpdating();
+  if (draw) {
+    DrawCurItemHighlight(false);
+    DrawCurItem(false);
+  }
   FCaretRow = row;
   FCaretCol = col;
   FCaretHigh = high;
@@ -50,8 +54,10 @@ void TCustomQuindle::MoveCaret(int64_t delta, bool force) {
   else if (distance >= rows)
     FTopRow = row - rows + 1;
 
-  DrawCurItem(true);
-  DrawCurItemHighlight(true);
+  if (draw) {
+    DrawCurItem(true);
+    DrawCurItemHighlight(true);
+  }
   if (FTopRow != oldTop) DrawAllRow();
   UpdateScrollPos(skVertical, FTopRow);
   DoOnCaretMove();

@@ -23,7 +23,8 @@ class TUpdateBracket {
 }  // namespace
 
 // The list is rebuilt in one pass: it learns the number of lines first, and each line is written
-// straight into the string that holds it.
+// straight into the string that holds it. A line reads nothing but its own row, so a long list
+// may be built on several threads.
 void TCustomQuindle::GetEditorText(TStrings* lines, bool withAddress, bool selectionOnly) {
   if (lines == nullptr) return;
   TUpdateBracket bracket(*lines);
@@ -53,7 +54,7 @@ void TCustomQuindle::GetEditorText(TStrings* lines, bool withAddress, bool selec
     char* end = QuindleDumpLine::WriteLine(line.data(), static_cast<uint64_t>(rowOffset), GetRowPointer(row), bytes,
                                            withAddress, shown);
     line.resize(static_cast<size_t>(end - line.data()));
-  });
+  }, true);
 }
 
 }  // namespace quindle

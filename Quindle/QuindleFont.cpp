@@ -4,6 +4,7 @@
 #include "Quindle/Quindle.h"
 
 #include <memory>
+#include <string>
 
 namespace quindle {
 
@@ -11,6 +12,10 @@ TFont* TCustomQuindle::GetFont() const { return Font(); }
 
 void TCustomQuindle::SetFont(TFont* font) {
   if (font == nullptr) return;
+  // The cell of a taller font would overflow the pixel arithmetic of the rows.
+  if (font->Height() > MaxFontHeight || font->Height() < -MaxFontHeight)
+    throw EArgumentError("Font height " + std::to_string(font->Height()) + " is out of range (-" +
+                         std::to_string(MaxFontHeight) + ".." + std::to_string(MaxFontHeight) + ")");
   TTextMetric metric;
   // The metrics flag marks variable pitch; a font whose metrics cannot be had is not let through.
   if (!GetTextMetricsOfFont(*font, metric) || (metric.tmPitchAndFamily & TMPF_FIXED_PITCH) != 0)

@@ -45,8 +45,10 @@ void TCustomQuindle::CompleteInsertedByte(uint8_t value) {
     if (FOptions & OptionBit(hoShowCaret)) redo->CaretDLen = static_cast<int32_t>(GetDLenByMove(1));
   }
   MarkModified(GetOffset(), 1);
-  DrawCurItem(false);
-  DrawCurItem(true);
+  if (!IsUpdating()) {
+    DrawCurItem(false);
+    DrawCurItem(true);
+  }
   DoRightKey(false);
   DoOnChange();
 }

@@ -335,9 +335,10 @@ void TCustomQuindle::DoCtrlPageDownKey(bool extend) {
 // ---- area, style, block and bookmark commands ----------------------------------------------
 
 void TCustomQuindle::DoTabKey() {
-  DrawCurItem(false);
+  const bool draw = !IsUpdating();
+  if (draw) DrawCurItem(false);
   FInHexArea = !FInHexArea;
-  DrawCurItem(true);
+  if (draw) DrawCurItem(true);
 }
 
 void TCustomQuindle::DoCtrlJKey() {

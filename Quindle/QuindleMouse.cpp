@@ -2,6 +2,8 @@
 // selection with automatic scrolling above and below the rows, clicks and the wheel.
 #include "Quindle/Quindle.h"
 
+#include <algorithm>
+
 namespace quindle {
 
 namespace {
@@ -101,9 +103,11 @@ void TCustomQuindle::DoMouseRoll() {
     pause();
   }
   while (FMouseSelecting && held && pointer.Y > ClientHeight()) {
-    if (FTopRow + FVisibleRows < FRowCount) {
+    // A window shorter than a row shows one, so the view stops on the last row.
+    const int32_t shown = std::max(FVisibleRows, 1);
+    if (FTopRow + shown < FRowCount) {
       ++FTopRow;
-      selectTo(FTopRow + FVisibleRows - 1);
+      selectTo(FTopRow + shown - 1);
     }
     pause();
   }

@@ -36,9 +36,11 @@ AnsiString ByteHex(uint8_t value) {
 
 }  // namespace
 
+// A paint cycle asked for by the window system draws what there is, even inside an update
+// bracket: the window has just been cleared and has nothing else to show.
 void TCustomQuindle::Paint() {
   TCustomControl::Paint();
-  DoPaint();
+  if (!IsEmpty()) DrawRows();
 }
 
 void TCustomQuindle::DoPaint() {
@@ -59,7 +61,13 @@ void TCustomQuindle::DrawText(int32_t x, int32_t y, const AnsiString& text, cons
   canvas->TextOut(x - FLeftCol * FCharWidth, y, text);
 }
 
+// Inside an update bracket the rows wait for its end, which draws them all.
 void TCustomQuindle::DrawAllRow() {
+  if (IsUpdating()) return;
+  DrawRows();
+}
+
+void TCustomQuindle::DrawRows() {
   DrawCurItemHighlight(false);
   DrawCurItem(false);
   // One row more than fits whole: the partly visible one at the bottom.
@@ -82,21 +90,22 @@ void TCustomQuindle::DrawOneRow(int32_t screenRow, int32_t row) {
 }
 
 void TCustomQuindle::DrawSpcRow(int32_t screenRow) {
-  DrawText(GetAddrAreaLeft(), screenRow * FCharHeight, AnsiString(RowCells, ' '), FColors->FHexColor);
+  DrawText(GetAddrAreaLeft(), screenRow * FCharHeight, AnsiString(RowCells, ' '), FColors->DrawnHexColor());
 }
 
 void TCustomQuindle::DrawAddrRow(int32_t screenRow, int32_t row) {
   const int32_t y = screenRow * FCharHeight;
   // The margin stays where it is when the view scrolls sideways.
-  Canvas()->Brush().Color = FColors->FAddressColor.BackColor;
+  const TCharAttr addressColor = FColors->DrawnAddressColor();
+  Canvas()->Brush().Color = addressColor.BackColor;
   Canvas()->FillRect(Rect(0, y, GetAddrAreaLeft(), y + FCharHeight));
   const uint32_t address = static_cast<uint32_t>(row) * RowBytes;
-  DrawText(GetAddrAreaLeft(), y, IntToHex(address, 8) + ": ", FColors->FAddressColor);
+  DrawText(GetAddrAreaLeft(), y, IntToHex(address, 8) + ": ", addressColor);
   // A bookmarked row shows the bookmark's number over its colon, in the colours swapped.
   const int32_t bookmark = FShowBookmarks ? BookmarkOnRow(row) : -1;
   if (bookmark >= 0)
     DrawText(GetAddrAreaLeft() + 8 * FCharWidth, y, AnsiString(1, static_cast<char>('0' + bookmark)),
-             GetCharAttr(FColors->FAddressColor.BackColor, FColors->FAddressColor.ForeColor));
+             GetCharAttr(addressColor.BackColor, addressColor.ForeColor));
 }
 
 void TCustomQuindle::DrawHexRow(int32_t screenRow, int32_t row) {
@@ -109,7 +118,7 @@ void TCustomQuindle::DrawHexRow(int32_t screenRow, int32_t row) {
     // area colours, so a selection never runs past its end.
     if (GetOffset(row, c) == FSelEnd || c == RowBytes - 1) {
       DrawText(x, y, text.substr(3 * c, 2), colors);
-      DrawText(GetHexAreaLeft() + (3 * c + 2) * FCharWidth, y, text.substr(3 * c + 2, 1), FColors->FHexColor);
+      DrawText(GetHexAreaLeft() + (3 * c + 2) * FCharWidth, y, text.substr(3 * c + 2, 1), FColors->DrawnHexColor());
     } else {
       DrawText(x, y, text.substr(3 * c, 3), colors);
     }
@@ -120,13 +129,14 @@ void TCustomQuindle::DrawChrRow(int32_t screenRow, int32_t row) {
   const AnsiString text = GetChrAreaStr(row);
   const int32_t y = screenRow * FCharHeight;
 
-  Canvas()->Brush().Color = FColors->FCharColor.BackColor;
+  const TCharAttr charColor = FColors->DrawnCharColor();
+  Canvas()->Brush().Color = charColor.BackColor;
   Canvas()->FillRect(Rect(GetChrAreaLeft() + (RowBytes - FLeftCol) * FCharWidth, y, ClientWidth(), y + FCharHeight));
 
   const int32_t rowStart = GetOffset(row, 0);
   const bool touchesSelection = FSelected && rowStart <= FSelEnd && rowStart + RowBytes - 1 >= FSelStart;
   if (!touchesSelection) {
-    DrawStrForChrRow(text, screenRow, 0, FColors->FCharColor);
+    DrawStrForChrRow(text, screenRow, 0, charColor);
     return;
   }
 
@@ -141,7 +151,7 @@ void TCustomQuindle::DrawChrRow(int32_t screenRow, int32_t row) {
       run = 2;
     runs[run] += text[c];
   }
-  const TCharAttr* colors[3] = {&FColors->FCharColor, &FColors->FSelectionColor, &FColors->FCharColor};
+  const TCharAttr* colors[3] = {&charColor, &FColors->FSelectionColor, &charColor};
   int32_t firstCol = 0;
   for (int i = 0; i < 3; ++i) {
     DrawStrForChrRow(runs[i], screenRow, firstCol, *colors[i]);

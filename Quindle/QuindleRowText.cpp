@@ -20,6 +20,18 @@ void SetPairColor(TCharAttr& pair, int32_t index, TColor value, TCustomQuindle* 
   if (owner) owner->DoPaint();
 }
 
+// The defaults of the area pairs (fore, back).
+constexpr TCharAttr DefaultAddressColor{clBlue, clWhite};
+constexpr TCharAttr DefaultAreaColor{clBlack, clWhite};
+
+// A pair with each member that holds its default replaced by the theme's colour for it.
+TCharAttr Themed(const TCharAttr& pair, const TCharAttr& defaults, const TCharAttr& theme) {
+  TCharAttr drawn = pair;
+  if (pair.ForeColor == defaults.ForeColor) drawn.ForeColor = theme.ForeColor;
+  if (pair.BackColor == defaults.BackColor) drawn.BackColor = theme.BackColor;
+  return drawn;
+}
+
 }  // namespace
 
 TCharAttr GetCharAttr(TColor foreColor, TColor backColor) {
@@ -32,9 +44,9 @@ TCharAttr GetCharAttr(TColor foreColor, TColor backColor) {
 // ---- the colour set ----------------------------------------------------------------------------
 
 TQuindleColors::TQuindleColors(TCustomQuindle* owner) : FOwner(owner) {
-  FAddressColor = GetCharAttr(clBlue, clWhite);
-  FHexColor = GetCharAttr(clBlack, clWhite);
-  FCharColor = GetCharAttr(clBlack, clWhite);
+  FAddressColor = DefaultAddressColor;
+  FHexColor = DefaultAreaColor;
+  FCharColor = DefaultAreaColor;
   FCaretColor = GetCharAttr(clWhite, clBlue);
   FSelectionColor = GetCharAttr(clWhite, clNavy);
 }
@@ -67,6 +79,30 @@ void TQuindleColors::Assign(const TPersistent& source) {
   FCaretColor = other.FCaretColor;
   FSelectionColor = other.FSelectionColor;
   if (FOwner) FOwner->DoPaint();
+}
+
+void TQuindleColors::SetThemeColors(const TCharAttr& address, const TCharAttr& bytes) {
+  FThemed = true;
+  FThemeAddress = address;
+  FThemeBytes = bytes;
+  if (FOwner) FOwner->DoPaint();
+}
+
+void TQuindleColors::ClearThemeColors() {
+  FThemed = false;
+  if (FOwner) FOwner->DoPaint();
+}
+
+TCharAttr TQuindleColors::DrawnAddressColor() const {
+  return FThemed ? Themed(FAddressColor, DefaultAddressColor, FThemeAddress) : FAddressColor;
+}
+
+TCharAttr TQuindleColors::DrawnHexColor() const {
+  return FThemed ? Themed(FHexColor, DefaultAreaColor, FThemeBytes) : FHexColor;
+}
+
+TCharAttr TQuindleColors::DrawnCharColor() const {
+  return FThemed ? Themed(FCharColor, DefaultAreaColor, FThemeBytes) : FCharColor;
 }
 
 // ---- row texts -----------------------------------------------------------------------------------
@@ -110,9 +146,10 @@ AnsiString TCustomQuindle::GetChrAreaStr(int32_t row) const {
 TCharAttr TCustomQuindle::GetCharAttrByRowCol(int32_t row, int32_t col, bool inHexArea) const {
   const int32_t offset = GetOffset(row, col);
   if (FSelected && FSelStart <= offset && offset <= FSelEnd) return FColors->FSelectionColor;
-  if (!inHexArea) return FColors->FCharColor;
-  if (IsByteChanged(offset)) return GetCharAttr(FChangedColor, FColors->FHexColor.BackColor);
-  return FColors->FHexColor;
+  if (!inHexArea) return FColors->DrawnCharColor();
+  const TCharAttr hex = FColors->DrawnHexColor();
+  if (IsByteChanged(offset)) return GetCharAttr(FChangedColor, hex.BackColor);
+  return hex;
 }
 
 }  // namespace quindle

@@ -81,14 +81,17 @@ void TCustomQuindle::UpdateHorzScrollBar() {
 }
 
 // The bars live in the window: without one there is nothing to set, and asking for the handle
-// here would create a window as a side effect.
+// here would create a window as a side effect. Inside an update bracket the change goes to the
+// held copy of the bar, which its end sets once.
 void TCustomQuindle::UpdateScrollMax(TScrollKind kind, int32_t maximum) {
   if (!HandleAllocated()) return;
+  if (IsUpdating()) return HoldScrollMax(kind, std::max(maximum, 0));
   SetScrollRange(Handle(), kind, 0, std::max(maximum, 0), true);
 }
 
 void TCustomQuindle::UpdateScrollPage(TScrollKind kind, int32_t page) {
   if (!HandleAllocated()) return;
+  if (IsUpdating()) return HoldScrollPage(kind, std::max(page, 0));
   TScrollInfo info;
   info.cbSize = 28;
   info.fMask = SIF_PAGE | SIF_DISABLENOSCROLL;
@@ -98,6 +101,7 @@ void TCustomQuindle::UpdateScrollPage(TScrollKind kind, int32_t page) {
 
 void TCustomQuindle::UpdateScrollPos(TScrollKind kind, int32_t position) {
   if (!HandleAllocated()) return;
+  if (IsUpdating()) return HoldScrollPos(kind, std::max(position, 0));
   SetScrollPos(Handle(), kind, std::max(position, 0), true);
 }
 
@@ -105,7 +109,7 @@ int32_t TCustomQuindle::DoScroll(TScrollKind kind, const TWMScroll& message) {
   TScrollInfo info;
   info.cbSize = 28;
   info.fMask = SIF_ALL;
-  GetScrollInfo(Handle(), kind, info);
+  CurrentScrollInfo(kind, info);
   // A scroll message can reach a window without that bar; its range is still the data's, not the
   // platform's default range.
   const bool hasBar = kind == skVertical ? HasVertBar(FScrollBars) : HasHorzBar(FScrollBars);
@@ -120,7 +124,10 @@ int32_t TCustomQuindle::DoScroll(TScrollKind kind, const TWMScroll& message) {
 
   const int64_t minimum = info.nMin;
   const int64_t page = info.nPage;
-  const int64_t last = static_cast<int64_t>(info.nMax) - page + 1;  // last position showing a whole page
+  int64_t last = static_cast<int64_t>(info.nMax) - page + 1;  // last position showing a whole page
+  // The vertical range is never shorter than one position, which a single row of data does not
+  // fill: the view stops on the last row of the data.
+  if (kind == skVertical) last = std::min<int64_t>(last, std::max(FRowCount - 1, 0));
   int64_t pos = info.nPos;
 
   switch (message.ScrollCode) {

@@ -42,8 +42,10 @@ void TCustomQuindle::TypeByte(uint8_t value) {
   FModified = true;
   FileRecords(records);
   MarkModified(offset, 1);
-  DrawCurItem(false);
-  DrawCurItem(true);
+  if (!IsUpdating()) {
+    DrawCurItem(false);
+    DrawCurItem(true);
+  }
   DoRightKey(false);
   DoOnChange();
 }

@@ -1,25 +1,73 @@
-// QuindleWidget: a Qt widget that owns a TQuindle on the Qt backend, so that a Qt program puts
-// the hex-editor control into a layout like any other widget and hears of its changes as Qt
-// signals. The control's stored properties appear as Qt properties with the control's defaults
-// (each with a reset), so that a form editor keeps only the values that differ.
+// QuindleWidget: a Qt widget that owns the hex-editor control on the Qt backend, so that a Qt
+// program puts it into a layout like any other widget. It speaks Qt: the bytes as QByteArray,
+// offsets as qint64, the caret, the selection and the edit state as properties with NOTIFY
+// signals, searches that answer an offset or -1. The control's stored properties appear as Qt
+// properties with the control's defaults (each with a reset), so that a form editor keeps only
+// the values that differ. The header needs Qt alone; control() gives the control's whole
+// interface to those who include its header.
 #pragma once
 
-#include "Quindle/Quindle.h"
-
+#include <QByteArray>
 #include <QColor>
 #include <QFont>
+#include <QString>
 #include <QWidget>
 
 #include <memory>
 
-namespace quindle::host {
+namespace quindle {
+class TQuindle;
+namespace host {
 class TQtBackend;
 }
+}  // namespace quindle
 
-// The Qt backend of the process: the one installed, or one made and installed now (it lives as
-// long as the QApplication). Needs a QApplication.
+class QuindleWidgetPrivate;
+
+/// The Qt backend of the process: the one installed, or one made and installed now (it lives as
+/// long as the QApplication). Needs a QApplication.
 quindle::host::TQtBackend& QuindleQtBackend();
 
+/// How QuindleWidget::indexOfText compares; the defaults are the control's.
+struct QuindleTextSearchOptions {
+  Qt::CaseSensitivity caseSensitivity = Qt::CaseInsensitive;  ///< ASCII letters only
+  bool wholeWords = true;      ///< a hit has a non-alphanumeric byte or an end of the data on each side
+  bool utf16 = false;          ///< search the UTF-16LE form of the text
+  bool inSelection = false;    ///< hits lie wholly inside the selection
+  bool wildcards = false;      ///< the wildcard character matches any byte
+  char wildcard = '?';         ///< the wildcard character
+  int wildcardLength = 1;      ///< bytes one wildcard stands for
+};
+
+/// How QuindleWidget::indexOfHex compares; the defaults are the control's.
+struct QuindleHexSearchOptions {
+  bool inSelection = false;  ///< hits lie wholly inside the selection
+  bool wildcards = false;    ///< a pattern byte equal to the wildcard's code matches any byte
+  char wildcard = '?';       ///< the wildcard, written in the hex text as its code (3F for '?')
+  int wildcardLength = 1;    ///< bytes one wildcard stands for
+};
+
+/// The stored form of an integer searched for: width and signedness, little-endian.
+enum class QuindleIntegerType { Int8, Int16, Int32, Int64, UInt8, UInt16, UInt32 };
+
+/// What QuindleWidget::indexOfInteger looks for; the defaults are the control's.
+struct QuindleIntegerSearchOptions {
+  QuindleIntegerType type = QuindleIntegerType::UInt32;  ///< the stored form
+  bool inSelection = false;                              ///< hits lie wholly inside the selection
+};
+
+/// The stored form of a floating-point number searched for, little-endian.
+enum class QuindleFloatType { Float32, Float64, Real48, Float80 };
+
+/// What QuindleWidget::indexOfFloat looks for; the defaults are the control's.
+struct QuindleFloatSearchOptions {
+  QuindleFloatType type = QuindleFloatType::Float64;  ///< the stored form
+  bool useTolerance = true;                           ///< accept values within tolerance, else only equal ones
+  double tolerance = 0.001;                           ///< the largest accepted absolute difference
+  bool inSelection = false;                           ///< hits lie wholly inside the selection
+};
+
+/// The hex-editor control as a Qt widget.
 class QuindleWidget : public QWidget {
   Q_OBJECT
   Q_PROPERTY(BorderStyle borderStyle READ borderStyle WRITE setBorderStyle RESET resetBorderStyle)
@@ -41,105 +89,296 @@ class QuindleWidget : public QWidget {
   Q_PROPERTY(QColor caretForeColor READ caretForeColor WRITE setCaretForeColor RESET resetCaretForeColor)
   Q_PROPERTY(QColor selectionBackColor READ selectionBackColor WRITE setSelectionBackColor RESET resetSelectionBackColor)
   Q_PROPERTY(QColor selectionForeColor READ selectionForeColor WRITE setSelectionForeColor RESET resetSelectionForeColor)
+  Q_PROPERTY(bool readOnly READ isReadOnly WRITE setReadOnly NOTIFY readOnlyChanged)
+  // The state of the editing session: not part of a form.
+  Q_PROPERTY(qint64 cursorPosition READ cursorPosition WRITE setCursorPosition NOTIFY cursorPositionChanged DESIGNABLE false STORED false)
+  Q_PROPERTY(qint64 selectionStart READ selectionStart NOTIFY selectionChanged DESIGNABLE false STORED false)
+  Q_PROPERTY(qint64 selectionLength READ selectionLength NOTIFY selectionChanged DESIGNABLE false STORED false)
+  Q_PROPERTY(bool modified READ isModified WRITE setModified NOTIFY modificationChanged DESIGNABLE false STORED false)
 
  public:
-  enum BorderStyle { NoBorder = quindle::bsNone, SingleBorder = quindle::bsSingle };
+  // The values are the control's own (checked where the control is known).
+  /// The border around the control.
+  enum BorderStyle { NoBorder = 0, SingleBorder = 1 };
   Q_ENUM(BorderStyle)
-  enum ScrollBarStyle { NoScrollBars = quindle::ssNone, HorizontalScrollBar = quindle::ssHorizontal, VerticalScrollBar = quindle::ssVertical, BothScrollBars = quindle::ssBoth };
+  /// Which scroll bars the control shows.
+  enum ScrollBarStyle { NoScrollBars = 0, HorizontalScrollBar = 1, VerticalScrollBar = 2, BothScrollBars = 3 };
   Q_ENUM(ScrollBarStyle)
-  enum CharStyle { GeneralChars = quindle::dcGeneral, DotForSpecialChars = quindle::dcDotForSpec, DoubleByteChars = quindle::dcDblByteChar };
+  /// How the character area draws the bytes.
+  enum CharStyle { GeneralChars = 0, DotForSpecialChars = 1, DoubleByteChars = 2 };
   Q_ENUM(CharStyle)
+  /// One of the control's options.
   enum Option {
-    Editing = 1 << quindle::hoEditing,
-    ShowCaret = 1 << quindle::hoShowCaret,
-    AutoHideSelection = 1 << quindle::hoAutoHideSelection,
-    AllowSelect = 1 << quindle::hoAllowSelect,
+    Editing = 0x1,
+    ShowCaret = 0x2,
+    AutoHideSelection = 0x4,
+    AllowSelect = 0x8,
   };
+  /// The control's options.
   Q_DECLARE_FLAGS(Options, Option)
   Q_FLAG(Options)
 
+  /// How indexOfText compares.
+  using TextSearchOptions = QuindleTextSearchOptions;
+  /// How indexOfHex compares.
+  using HexSearchOptions = QuindleHexSearchOptions;
+  /// What indexOfInteger looks for.
+  using IntegerSearchOptions = QuindleIntegerSearchOptions;
+  /// What indexOfFloat looks for.
+  using FloatSearchOptions = QuindleFloatSearchOptions;
+
+  /// Makes the control on the process's Qt backend (made now if none is installed).
   explicit QuindleWidget(QWidget* parent = nullptr);
+  /// The control and its window go with the widget.
   ~QuindleWidget() override;
 
-  // The control itself: its whole programming interface (data, caret, selection, clipboard,
-  // search, export, properties). Its window lives inside this widget.
-  quindle::TQuindle* control() const { return FControl.get(); }
+  /// The control itself: its whole programming interface (include "Quindle/Quindle.h"). Its
+  /// window lives inside this widget. Changes made through it are signalled at the control's
+  /// next notification (a change of the bytes, the caret or the selection).
+  quindle::TQuindle* control() const;
 
+  /// Room for a whole row and sixteen rows.
   QSize sizeHint() const override;
+  /// Room for a few cells and three rows.
   QSize minimumSizeHint() const override;
 
-  BorderStyle borderStyle() const;
-  void setBorderStyle(BorderStyle style);
-  void resetBorderStyle() { setBorderStyle(SingleBorder); }
-  ScrollBarStyle scrollBars() const;
-  void setScrollBars(ScrollBarStyle bars);
-  void resetScrollBars() { setScrollBars(BothScrollBars); }
-  bool tabStop() const;
-  void setTabStop(bool tabStop);
-  void resetTabStop() { setTabStop(true); }
-  QColor color() const;
-  void setColor(const QColor& color);
-  void resetColor();
-  bool ctl3D() const;
-  void setCtl3D(bool ctl3D);
-  void resetCtl3D() { setCtl3D(true); }
-  // The control's font: family, pixel height and style. Only fixed-pitch fonts are taken; for
-  // any other the font stays as it was and the answer is false.
-  QFont controlFont() const;
-  bool setControlFont(const QFont& font);
-  void resetControlFont();
-  CharStyle drawCharStyle() const;
-  void setDrawCharStyle(CharStyle style);
-  void resetDrawCharStyle() { setDrawCharStyle(DoubleByteChars); }
-  int undoLimit() const;
-  void setUndoLimit(int limit);
-  void resetUndoLimit() { setUndoLimit(10); }
-  Options options() const;
-  void setOptions(Options options);
-  void resetOptions() { setOptions(Options(quindle::AllQuindleOptions)); }
+  // ---- the bytes. The control always holds at least one byte and at most 2147483647; a call
+  // that would leave that, or names bytes outside the data, changes nothing and answers false
+  // (or an empty array) with the reason in errorString(). Every call that can fail sets
+  // errorString(), to "" when it succeeds.
 
+  /// Takes the bytes as the new content: caret on byte 0, no selection, a new history, not
+  /// modified. Empty data loads as the one byte 0x00.
+  bool setData(const QByteArray& data);
+  /// A copy of every byte.
+  QByteArray data() const;
+  /// The number of bytes.
+  qint64 dataSize() const;
+  /// length bytes from offset, all inside the data; an empty array otherwise.
+  QByteArray dataAt(qint64 offset, qint64 length) const;
+  /// Loads a file as the new content (as setData).
+  bool loadFile(const QString& fileName);
+  /// Writes every byte to the file; afterwards the data is not modified.
+  bool saveFile(const QString& fileName);
+  /// Inserts the bytes before offset (0 to dataSize()), as one undoable change.
+  bool insert(qint64 offset, const QByteArray& bytes);
+  /// Removes length bytes from offset, as one undoable change; not every byte.
+  bool remove(qint64 offset, qint64 length);
+  /// Overwrites the bytes from offset with bytes, which must end inside the data.
+  bool replace(qint64 offset, const QByteArray& bytes);
+  /// Replaces length bytes from offset with bytes (of any length), as one undoable change.
+  bool replace(qint64 offset, qint64 length, const QByteArray& bytes);
+  /// Why the last call that can fail failed; empty after one that succeeded.
+  QString errorString() const;
+
+  // ---- the editing state
+
+  /// The offset of the byte the caret is on.
+  qint64 cursorPosition() const;
+  /// The first selected byte, or -1 when nothing is selected.
+  qint64 selectionStart() const;
+  /// The number of selected bytes; 0 when nothing is selected.
+  qint64 selectionLength() const;
+  /// Selects length bytes from start (length 0 removes the selection); the caret stays.
+  bool setSelection(qint64 start, qint64 length);
+  /// Whether the user is kept from changing the bytes (the control's hoEditing cleared). The
+  /// calls of this class that change the bytes still work.
+  bool isReadOnly() const;
+  /// Keeps the user from changing the bytes, or lets them.
+  void setReadOnly(bool readOnly);
+  /// Whether the bytes changed since they were loaded or saved, or since setModified(false).
+  bool isModified() const;
+  /// Marks the bytes as modified or not (as after a save).
+  void setModified(bool modified);
+  /// Whether undo() has a change to take back.
+  bool canUndo() const;
+  /// Whether redo() has a change to apply again.
+  bool canRedo() const;
+
+  // ---- search: the offset of the first hit at or after from (0 to dataSize()), or -1. Searching
+  // moves neither the caret nor the selection; a from outside the data answers -1 with the
+  // reason in errorString().
+
+  /// The bytes exactly.
+  qint64 indexOf(const QByteArray& bytes, qint64 from = 0) const;
+  /// Text in the system code page (or its UTF-16LE form); text the code page cannot hold is refused.
+  qint64 indexOfText(const QString& text, qint64 from = 0, const TextSearchOptions& options = {}) const;
+  /// Bytes written as hex digits, two to a byte (an odd last digit stands for 0x0d).
+  qint64 indexOfHex(const QString& hexDigits, qint64 from = 0, const HexSearchOptions& options = {}) const;
+  /// An integer stored in the options' type; a value that type cannot hold is never found.
+  qint64 indexOfInteger(qint64 value, qint64 from = 0, const IntegerSearchOptions& options = {}) const;
+  /// A floating-point number stored in the options' type, within the tolerance.
+  qint64 indexOfFloat(double value, qint64 from = 0, const FloatSearchOptions& options = {}) const;
+
+  // ---- the control's stored properties
+
+  /// The border around the control.
+  BorderStyle borderStyle() const;
+  /// Sets the border around the control.
+  void setBorderStyle(BorderStyle style);
+  /// Goes back to the control's default.
+  void resetBorderStyle() { setBorderStyle(SingleBorder); }
+  /// Which scroll bars the control shows.
+  ScrollBarStyle scrollBars() const;
+  /// Sets which scroll bars the control shows.
+  void setScrollBars(ScrollBarStyle bars);
+  /// Goes back to the control's default.
+  void resetScrollBars() { setScrollBars(BothScrollBars); }
+  /// Whether Tab brings the focus to the control.
+  bool tabStop() const;
+  /// Sets whether Tab brings the focus to the control.
+  void setTabStop(bool tabStop);
+  /// Goes back to the control's default.
+  void resetTabStop() { setTabStop(true); }
+  /// The colour of the control's window behind the rows.
+  QColor color() const;
+  /// Sets the colour of the control's window behind the rows.
+  void setColor(const QColor& color);
+  /// Goes back to the control's default.
+  void resetColor();
+  /// Whether the border is the sunken client edge.
+  bool ctl3D() const;
+  /// Sets whether the border is the sunken client edge.
+  void setCtl3D(bool ctl3D);
+  /// Goes back to the control's default.
+  void resetCtl3D() { setCtl3D(true); }
+  /// The control's font: family, pixel height and style. Only fixed-pitch fonts are taken; for
+  /// any other the font stays as it was and the answer is false.
+  QFont controlFont() const;
+  /// Sets the control's font if it is fixed-pitch; false, and no change, otherwise.
+  bool setControlFont(const QFont& font);
+  /// Goes back to the control's default.
+  void resetControlFont();
+  /// How the character area draws the bytes.
+  CharStyle drawCharStyle() const;
+  /// Sets how the character area draws the bytes.
+  void setDrawCharStyle(CharStyle style);
+  /// Goes back to the control's default.
+  void resetDrawCharStyle() { setDrawCharStyle(DoubleByteChars); }
+  /// How many changes undo() can take back.
+  int undoLimit() const;
+  /// Sets how many changes undo() can take back.
+  void setUndoLimit(int limit);
+  /// Goes back to the control's default.
+  void resetUndoLimit() { setUndoLimit(10); }
+  /// The control's options (editing, caret, selection).
+  Options options() const;
+  /// Sets the control's options (editing, caret, selection).
+  void setOptions(Options options);
+  /// Goes back to the control's default.
+  void resetOptions() { setOptions(Options(Editing | ShowCaret | AutoHideSelection | AllowSelect)); }
+
+  // The colours of the areas. While the address, hex and character colours are at their
+  // defaults, those areas are drawn in the palette's colours (Base, Text, and Link where it stands
+  // out from Base); a colour set here is drawn as set. The properties read the stored colours.
+  /// The address's back colour.
   QColor addressBackColor() const;
+  /// Sets the address's back colour.
   void setAddressBackColor(const QColor& color);
+  /// Goes back to the control's default.
   void resetAddressBackColor();
+  /// The address's fore colour.
   QColor addressForeColor() const;
+  /// Sets the address's fore colour.
   void setAddressForeColor(const QColor& color);
+  /// Goes back to the control's default.
   void resetAddressForeColor();
+  /// The hex area's back colour.
   QColor hexBackColor() const;
+  /// Sets the hex area's back colour.
   void setHexBackColor(const QColor& color);
+  /// Goes back to the control's default.
   void resetHexBackColor();
+  /// The hex area's fore colour.
   QColor hexForeColor() const;
+  /// Sets the hex area's fore colour.
   void setHexForeColor(const QColor& color);
+  /// Goes back to the control's default.
   void resetHexForeColor();
+  /// The character area's back colour.
   QColor charBackColor() const;
+  /// Sets the character area's back colour.
   void setCharBackColor(const QColor& color);
+  /// Goes back to the control's default.
   void resetCharBackColor();
+  /// The character area's fore colour.
   QColor charForeColor() const;
+  /// Sets the character area's fore colour.
   void setCharForeColor(const QColor& color);
+  /// Goes back to the control's default.
   void resetCharForeColor();
+  /// The caret's back colour.
   QColor caretBackColor() const;
+  /// Sets the caret's back colour.
   void setCaretBackColor(const QColor& color);
+  /// Goes back to the control's default.
   void resetCaretBackColor();
+  /// The caret's fore colour.
   QColor caretForeColor() const;
+  /// Sets the caret's fore colour.
   void setCaretForeColor(const QColor& color);
+  /// Goes back to the control's default.
   void resetCaretForeColor();
+  /// The selection's back colour.
   QColor selectionBackColor() const;
+  /// Sets the selection's back colour.
   void setSelectionBackColor(const QColor& color);
+  /// Goes back to the control's default.
   void resetSelectionBackColor();
+  /// The selection's fore colour.
   QColor selectionForeColor() const;
+  /// Sets the selection's fore colour.
   void setSelectionForeColor(const QColor& color);
+  /// Goes back to the control's default.
   void resetSelectionForeColor();
 
+ public slots:
+  /// Takes the last change back.
+  void undo();
+  /// Applies the last change taken back again.
+  void redo();
+  /// Moves the selected bytes to the clipboard (nothing while read-only).
+  void cut();
+  /// Copies the selected bytes to the clipboard.
+  void copy();
+  /// Puts the clipboard's bytes in at the caret (nothing while read-only).
+  void paste();
+  /// Selects every byte.
+  void selectAll();
+  /// Puts the caret on the byte at position (0 to dataSize() - 1) and scrolls to it.
+  bool setCursorPosition(qint64 position);
+
  signals:
-  void changed();           // OnChange: the bytes changed
-  void selectionChanged();  // OnSelectionChange
-  void caretMoved();        // OnCaretMove
+  /// The caret came onto another byte.
+  void cursorPositionChanged(qint64 position);
+  /// The selection changed: its first byte and length, or -1 and 0 when it was removed.
+  void selectionChanged(qint64 start, qint64 length);
+  /// The bytes changed (also by a load).
+  void dataChanged();
+  /// isModified() changed.
+  void modificationChanged(bool modified);
+  /// canUndo() changed.
+  void canUndoChanged(bool available);
+  /// canRedo() changed.
+  void canRedoChanged(bool available);
+  /// isReadOnly() changed.
+  void readOnlyChanged(bool readOnly);
 
  protected:
+  /// Gives the control's window, also a recreated one, the widget's focus.
   void childEvent(QChildEvent* event) override;
+  /// Passes the enabled state on to the control and follows a new palette.
   void changeEvent(QEvent* event) override;
 
  private:
-  std::unique_ptr<quindle::TQuindle> FControl;
+  friend class QuindleWidgetPrivate;
+  // Emits the signal of every reported value that differs from the control's state now.
+  void reportChanges();
+  // Reports a content just loaded.
+  void loaded();
+  // Gives the control the palette's colours for the areas left at their defaults.
+  void applyPalette();
+  std::unique_ptr<QuindleWidgetPrivate> d;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(QuindleWidget::Options)

@@ -150,6 +150,17 @@ void DestroyControl() { ControlHolder().reset(); }
 
 uint8_t* ContentBytes() { return static_cast<uint8_t*>(Control().GetDataAddr()); }
 
+void WarmMemory(int64_t bytes) {
+  if (bytes <= 0) return;
+  const size_t size = static_cast<size_t>(bytes);
+  void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) return;
+  volatile uint8_t* bytesOf = static_cast<uint8_t*>(block);
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  for (size_t at = 0; at < size; at += page) bytesOf[at] = 1;
+  ::munmap(block, size);
+}
+
 void TLapTimer::Stop() {
   const double lap = std::chrono::duration<double>(std::chrono::steady_clock::now() - FBegin).count();
   FTotal += lap;
@@ -183,24 +194,38 @@ void AddGoal(const std::string& label, const std::string& figure, TGoalKind kind
 }
 
 bool PrintSummary() {
+  std::FILE* table = nullptr;
+  if (const char* path = std::getenv("QUINDLE_BENCH_GOALS"); path != nullptr && *path != '\0')
+    table = std::fopen(path, "a");
+  auto row = [&](const std::string& label, const std::string& figure, const std::string& limit,
+                 const std::string& result) {
+    std::printf("%-62s %10s %9s  %s\n", label.c_str(), figure.c_str(), limit.c_str(), result.c_str());
+    if (table != nullptr)
+      std::fprintf(table, "%s\t%s\t%s\t%s\n", label.c_str(), figure.c_str(), limit.c_str(), result.c_str());
+  };
+  auto number = [](double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", value);
+    return std::string(text);
+  };
   bool allMet = true;
-  std::printf("\n%-58s %10s %8s  %s\n", "goal", "measured", "limit", "result");
+  std::printf("\n%-62s %10s %9s  %s\n", "goal", "measured", "limit", "result");
   for (const TGoal& goal : Goals()) {
-    const char* op = goal.Kind == TGoalKind::AtLeast ? ">=" : "<=";
+    const std::string op = goal.Kind == TGoalKind::AtLeast ? ">= " : "<= ";
     if (goal.Kind == TGoalKind::Info) {
-      if (HasFigure(goal.Figure))
-        std::printf("%-58s %10.3f %8s  info\n", goal.Label.c_str(), FigureOr(goal.Figure, 0), "");
+      if (HasFigure(goal.Figure)) row(goal.Label, number(FigureOr(goal.Figure, 0)), "", "info");
       continue;
     }
     if (!HasFigure(goal.Figure)) {
-      std::printf("%-58s %10s %s%6.2f  not run\n", goal.Label.c_str(), "-", op, goal.Limit);
+      row(goal.Label, "-", op + number(goal.Limit), "not run");
       continue;
     }
     const double value = FigureOr(goal.Figure, 0);
     const bool met = goal.Kind == TGoalKind::AtLeast ? value >= goal.Limit : value <= goal.Limit;
     allMet = allMet && met;
-    std::printf("%-58s %10.3f %s%6.2f  %s\n", goal.Label.c_str(), value, op, goal.Limit, met ? "met" : "MISSED");
+    row(goal.Label, number(value), op + number(goal.Limit), met ? "met" : "not met");
   }
+  if (table != nullptr) std::fclose(table);
   return allMet;
 }
 
@@ -213,17 +238,6 @@ double MeasureMemchr(const uint8_t* data, int64_t size) {
     best = std::max(best, static_cast<double>(size) / seconds / 1e9);
   }
   return best;
-}
-
-void WarmMemory(int64_t bytes) {
-  if (bytes <= 0) return;
-  const auto size = static_cast<size_t>(bytes);
-  void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (block == MAP_FAILED) return;
-  const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-  volatile auto* bytesOf = static_cast<volatile uint8_t*>(block);
-  for (size_t at = 0; at < size; at += page) bytesOf[at] = 1;
-  ::munmap(block, size);
 }
 
 const std::string& WorkDirectory() {
@@ -326,6 +340,22 @@ int LoadOnceAndExit(const std::string& path, const std::string& report) {
   }
   std::fprintf(out, "%ld\n", peakKiB);
   return std::fclose(out) == 0 ? 0 : 1;
+}
+
+bool WriteNumberReport(const std::string& report, double value) {
+  std::FILE* out = std::fopen(report.c_str(), "w");
+  if (out == nullptr) return false;
+  std::fprintf(out, "%.9g\n", value);
+  return std::fclose(out) == 0;
+}
+
+double ReadNumberReport(const std::string& report) {
+  double value = -1;
+  if (std::FILE* in = std::fopen(report.c_str(), "r")) {
+    if (std::fscanf(in, "%lf", &value) != 1) value = -1;
+    std::fclose(in);
+  }
+  return value;
 }
 
 long ReadPeakReport(const std::string& report) {

@@ -40,6 +40,13 @@ uint8_t* ContentBytes();
 // that no other group replaced it in between. Other groups release before they load.
 uint64_t ContentGeneration();
 
+// Touches a fresh block of `bytes` page by page and gives it back to the system, just before a
+// timing. On a virtual machine memory that stayed free for a few seconds is slow to take again;
+// warmed this way, the memory a timed step then takes is memory the machine has just had in use.
+// Every timing of a comparison, ours and the reference's, is warmed with the same size: the fresh
+// memory the costlier side takes (a step that takes none, such as a search, needs no warming).
+void WarmMemory(int64_t bytes);
+
 // Times what runs between Start and Stop, and hands each lap to the state (the benchmarks run with
 // UseManualTime), keeping the sum for the figures computed at the end.
 class TLapTimer {
@@ -69,18 +76,15 @@ double FigureOr(const std::string& name, double fallback);
 // A line of the summary: the figure `name` compared with `limit`, or only shown (Info).
 enum class TGoalKind { AtLeast, AtMost, Info };
 void AddGoal(const std::string& label, const std::string& figure, TGoalKind kind, double limit);
-// Prints every goal with its measured figure; true when all that were measured are met.
+// Prints every goal with its measured figure and "met" or "not met"; true when all that were
+// measured are met. With QUINDLE_BENCH_GOALS naming a file, each line is also appended to it as
+// tab-separated fields (label, figure, limit, result), so that a script can print the goals of
+// several programs as one table.
 bool PrintSummary();
 
 // memchr of kAbsentByte over the bytes, in GB/s, the best of a few passes (used when the memchr
 // benchmark of the group was filtered out).
 double MeasureMemchr(const uint8_t* data, int64_t size);
-
-// Touches every page of a fresh block of `bytes` and gives it back. On this kind of machine memory
-// that stayed free for a while is slow to take again; every timing, ours and the reference's,
-// runs just after this call with the size it is about to take, so that neither side pays for the
-// other's memory.
-void WarmMemory(int64_t bytes);
 
 // A directory of its own for the files of the run, removed at exit.
 const std::string& WorkDirectory();
@@ -103,6 +107,7 @@ void RegisterSearchBenchmarks();
 void RegisterDumpBenchmarks();
 void RegisterFileBenchmarks();
 void RegisterEditBenchmarks();
+void RegisterBatchBenchmarks();
 
 // The child mode that measures the peak memory of one load: loads the file into a fresh control
 // and writes the process's peak resident size in KiB into `report`. The process measures itself:
@@ -111,5 +116,13 @@ void RegisterEditBenchmarks();
 int LoadOnceAndExit(const std::string& path, const std::string& report);
 // What the child wrote: its peak in KiB, or -1.
 long ReadPeakReport(const std::string& report);
+
+// A number a child process hands back through a file, and reading it (-1 when there is none).
+bool WriteNumberReport(const std::string& report, double value);
+double ReadNumberReport(const std::string& report);
+
+// The child mode that times the first export of a fresh process: loads the file, warms the memory
+// the lines will take and writes the seconds of one GetEditorText into `report`.
+int ExportOnceAndExit(const std::string& path, const std::string& report);
 
 }  // namespace QuindleBench

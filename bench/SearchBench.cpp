@@ -1,9 +1,12 @@
 // Search speed: every kind of search over a whole buffer for a pattern that is absent, as GB/s and
-// as a ratio to memchr of an absent byte over the same bytes, on random content of 256 MiB and
-// 1 GiB and on a gigabyte of zeros with a pattern made mostly of zero bytes.
+// as a ratio to memchr of an absent byte over the same bytes, on random content of 1 MiB, 16 MiB,
+// 256 MiB and 1 GiB and on a gigabyte of zeros with a pattern made mostly of zero bytes. The small
+// sizes show what a search costs per call besides the scan. Neither a search nor memchr takes
+// fresh memory, so neither is warmed.
 #include "bench/BenchSupport.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <set>
 
@@ -100,6 +103,14 @@ void BenchMemchr(benchmark::State& state, TContentKey key) {
   SetFigure(MemchrFigure(key), gbps);
 }
 
+double Median(std::vector<double> laps) {
+  if (laps.empty()) return 0;
+  std::sort(laps.begin(), laps.end());
+  return laps[laps.size() / 2];
+}
+
+// Every lap of the search follows a lap of memchr over the same bytes, and the ratio compares the
+// medians of the two: a machine whose load changes during the run slows both alike.
 void BenchSearch(benchmark::State& state, TContentKey key, const TSearchCase& c) {
   UseContent(key);
   TCustomQuindle& q = Control();
@@ -110,24 +121,30 @@ void BenchSearch(benchmark::State& state, TContentKey key, const TSearchCase& c)
     return;
   }
   const int64_t size = q.GetDataSize();
-  const double reference =
-      Figure(MemchrFigure(key), [&] { return MeasureMemchr(ContentBytes(), size); });
+  const uint8_t* data = ContentBytes();
+  std::vector<double> searchLaps, memchrLaps;
   TLapTimer timer(state);
   for (auto _ : state) {
+    const auto begin = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(std::memchr(data, kAbsentByte, static_cast<size_t>(size)));
+    memchrLaps.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
     timer.Start();
     const bool found = c.Search(q, false);
     timer.Stop();
+    searchLaps.push_back(timer.LastLap());
     if (found) {
       state.SkipWithError("the absent pattern was found");
       break;
     }
   }
   if (state.error_occurred()) return;
-  const double gbps = static_cast<double>(size) * static_cast<double>(state.iterations()) / timer.Seconds() / 1e9;
+  const double search = Median(searchLaps);
+  const double reference = Median(memchrLaps);
+  const double gbps = static_cast<double>(size) / search / 1e9;
   state.SetBytesProcessed(size * state.iterations());
   state.counters["GB/s"] = gbps;
-  state.counters["x_memchr"] = gbps / reference;
-  SetFigure(c.Name + "/" + key.Name(), gbps / reference);
+  state.counters["x_memchr"] = reference / search;
+  SetFigure(c.Name + "/" + key.Name(), reference / search);
 }
 
 // A byte that is not in the pattern and not the memchr reference byte: written over a match, it
@@ -238,7 +255,7 @@ void RegisterGroup(const TContentKey& key, const std::vector<TSearchCase>& cases
 }  // namespace
 
 void RegisterSearchBenchmarks() {
-  for (int64_t size : {256 * kMiB, kGiB}) RegisterGroup({false, size}, RandomCases());
+  for (int64_t size : {kMiB, 16 * kMiB, 256 * kMiB, kGiB}) RegisterGroup({false, size}, RandomCases());
   RegisterGroup({true, kGiB}, ZeroCases());
   // The content stays until the next group loads its own.
 }

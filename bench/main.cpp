@@ -1,6 +1,7 @@
 // The benchmark program: every group in one run, so that each ratio compares figures measured
 // together, then the table of goals. Started with --load-peak FILE REPORT it only loads the file
-// and reports its peak memory, for the figure of a fresh process.
+// and reports its peak memory, and with --export-once FILE REPORT it only times one export of
+// the file: the figures of a fresh process.
 #include "bench/BenchSupport.h"
 
 #include <cstdio>
@@ -15,11 +16,17 @@ int main(int argc, char** argv) {
     QuindleBench::DestroyControl();
     return status;
   }
+  if (argc == 4 && std::strcmp(argv[1], "--export-once") == 0) {
+    const int status = QuindleBench::ExportOnceAndExit(argv[2], argv[3]);
+    QuindleBench::DestroyControl();
+    return status;
+  }
   try {
     QuindleBench::RegisterSearchBenchmarks();
     QuindleBench::RegisterDumpBenchmarks();
     QuindleBench::RegisterFileBenchmarks();
     QuindleBench::RegisterEditBenchmarks();
+    QuindleBench::RegisterBatchBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -4,10 +4,11 @@
 #
 #   quindle_part(NAME name BUILT)                    the part is built
 #   quindle_part(NAME name MISSING "why")            it cannot be built here (a dependency is missing)
-#   quindle_part(NAME name OFF "why")                it is left out by choice (an option, the kind of build)
+#   quindle_part(NAME name OFF "why" [REQUIRED])     it is left out by choice (an option, the kind of build)
 #
 # With QUINDLE_REQUIRE_ALL=ON (scripts/test.sh sets it), a part that cannot be built stops the
-# configure step, and so does a part left out by an option that the test command means to test.
+# configure step, and so does a part left out by an option that the test command means to test
+# (REQUIRED).
 option(QUINDLE_REQUIRE_ALL "Fail the configure step when any part of the project cannot be built" OFF)
 
 set_property(GLOBAL PROPERTY QUINDLE_PARTS "")
@@ -54,6 +55,9 @@ function(quindle_parts_summary)
     string(REPEAT "." ${pad} dots)
     string(APPEND text "  ${part} ${dots} ${state}\n")
   endforeach()
-  message(STATUS "Quindle parts:\n${text}")
+  # A project that adds Quindle as a subdirectory finds the summary in the file alone.
+  if(PROJECT_IS_TOP_LEVEL)
+    message(STATUS "Quindle parts:\n${text}")
+  endif()
   file(WRITE ${PROJECT_BINARY_DIR}/QuindleParts.txt "${text}")
 endfunction()

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <functional>
+#include <thread>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
@@ -353,7 +355,8 @@ void TStrings::EndUpdate() {
   if (--FUpdateCount == 0) SetUpdateState(false);
 }
 
-void TStrings::Rebuild(int count, const TLineBuilder& build) {
+void TStrings::Rebuild(int count, const TLineBuilder& build, bool concurrent) {
+  (void)concurrent;
   Clear();
   SetCapacity(count);
   AnsiString line;
@@ -372,18 +375,121 @@ void TStringList::SetCapacity(int capacity) {
   if (capacity > 0) FItems.reserve(static_cast<size_t>(capacity));
 }
 
-void TStringList::Rebuild(int count, const TLineBuilder& build) {
+namespace {
+
+// Below this many lines a rebuild stays on the calling thread: starting threads would cost more
+// than it saves.
+constexpr size_t kLinesPerThread = size_t{1} << 16;
+constexpr unsigned kMaxThreads = 4;
+
+unsigned ThreadsFor(size_t lines) {
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<unsigned>(std::min<size_t>({lines / kLinesPerThread, cores, kMaxThreads}));
+}
+
+// Room made ahead in the calling thread's heap. A thread's own heap grows by the page when lines
+// are allocated one by one, and every step changes the mapping that the page faults of the other
+// threads wait on. Blocks of about the room the lines will need, taken and given back at once,
+// let the heap grow in a few large steps first; the small block taken after them keeps the freed
+// room from going back to the system before the lines take it. Pages are not touched here.
+class THeapRoom {
+ public:
+  explicit THeapRoom(size_t bytes) {
+    constexpr size_t kStep = size_t{120} << 10;  // below the size the allocator maps on its own
+    std::vector<void*> blocks;
+    blocks.reserve(bytes / kStep + 1);
+    for (size_t taken = 0; taken < bytes; taken += kStep) {
+      void* block = std::malloc(kStep);
+      if (block == nullptr) break;
+      blocks.push_back(block);
+    }
+    FKeeper = std::malloc(1);
+    for (void* block : blocks) std::free(block);
+  }
+  ~THeapRoom() { std::free(FKeeper); }
+  THeapRoom(const THeapRoom&) = delete;
+  THeapRoom& operator=(const THeapRoom&) = delete;
+
+ private:
+  void* FKeeper = nullptr;
+};
+
+// Lines from..to - 1 built in order; the index of the line that failed (its exception kept in
+// `failure`), or `to`. With makeRoom the first line shows what a line takes, and room for the
+// others is made before they are built.
+size_t BuildRun(std::vector<AnsiString>& items, size_t from, size_t to, const TLineBuilder& build,
+                std::exception_ptr& failure, bool makeRoom) {
+  size_t i = from;
+  try {
+    if (i == to) return i;
+    build(static_cast<int>(i), items[i]);
+    ++i;
+    // The text, its terminating zero and the allocator's header, for a line held outside the string.
+    const size_t perLine = items[from].capacity() + 1 + 2 * sizeof(void*);
+    const bool outside = items[from].capacity() >= sizeof(AnsiString);
+    THeapRoom room(makeRoom && outside ? perLine * (to - i) : 0);
+    for (; i < to; ++i) build(static_cast<int>(i), items[i]);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  return i;
+}
+
+// Makes the pages of [begin, end) ahead of their first write, a part per thread, so that creating
+// them is shared out too; a kernel without the advice leaves them to the writes.
+void PopulateInParallel(void* begin, size_t bytes, unsigned threads) {
+#ifdef MADV_POPULATE_WRITE
+  const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
+  const uintptr_t last = (reinterpret_cast<uintptr_t>(begin) + bytes) & ~(page - 1);
+  if (last <= first || threads < 2) return;
+  const uintptr_t part = ((last - first) / threads + page - 1) & ~(page - 1);
+  std::vector<std::thread> workers;
+  for (uintptr_t at = first; at < last; at += part) {
+    const uintptr_t length = std::min(part, last - at);
+    workers.emplace_back([at, length] { ::madvise(reinterpret_cast<void*>(at), length, MADV_POPULATE_WRITE); });
+  }
+  for (std::thread& w : workers) w.join();
+#else
+  (void)begin, (void)bytes, (void)threads;
+#endif
+}
+
+}  // namespace
+
+void TStringList::Rebuild(int count, const TLineBuilder& build, bool concurrent) {
   const size_t wanted = static_cast<size_t>(std::max(count, 0));
+  const unsigned threads = concurrent ? ThreadsFor(wanted) : 1;
   size_t done = 0;
   try {
     // The surplus goes before the room is made, so that growing moves only the lines that stay.
     if (wanted < FItems.size()) FItems.resize(wanted);
     FItems.reserve(wanted);
+    if (threads > 1)
+      PopulateInParallel(FItems.data() + FItems.size(), (wanted - FItems.size()) * sizeof(AnsiString), threads);
     FItems.resize(wanted);
-    for (; done < wanted; ++done) build(static_cast<int>(done), FItems[done]);
+    if (threads <= 1) {
+      for (; done < wanted; ++done) build(static_cast<int>(done), FItems[done]);
+      return;
+    }
   } catch (...) {
     FItems.resize(std::min(done, FItems.size()));
     throw;
+  }
+
+  // Each thread builds one run of lines; the list then keeps the lines before the first failure.
+  std::vector<std::exception_ptr> failures(threads);
+  std::vector<size_t> stops(threads, 0);
+  std::vector<std::thread> workers;
+  auto bounds = [&](unsigned k) { return wanted * k / threads; };
+  for (unsigned k = 1; k < threads; ++k)
+    workers.emplace_back([&, k] { stops[k] = BuildRun(FItems, bounds(k), bounds(k + 1), build, failures[k], true); });
+  stops[0] = BuildRun(FItems, 0, bounds(1), build, failures[0], false);
+  for (std::thread& w : workers) w.join();
+  for (unsigned k = 0; k < threads; ++k) {
+    if (!failures[k]) continue;
+    FItems.resize(stops[k]);
+    std::rethrow_exception(failures[k]);
   }
 }
 

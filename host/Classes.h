@@ -155,8 +155,11 @@ class TStrings : public TPersistent {
   virtual void SetCapacity(int capacity) { (void)capacity; }
   // Replaces every line with `count` lines, line i written by `build`. This form clears the list,
   // makes room and adds each line; a list that holds its own strings may write the lines into
-  // them instead. When `build` or an Add raises, the lines finished so far stay.
-  virtual void Rebuild(int count, const TLineBuilder& build);
+  // them instead. With `concurrent`, `build` may run for different lines on several threads at
+  // once (it must then touch nothing but its own line) and a long list may be built in parts side
+  // by side; this form builds in order all the same. When `build` or an Add raises, the lines
+  // before the failed one stay and the exception passes on.
+  virtual void Rebuild(int count, const TLineBuilder& build, bool concurrent = false);
 
   void BeginUpdate();
   void EndUpdate();
@@ -179,8 +182,9 @@ class TStringList : public TStrings {
   void SetCapacity(int capacity) override;
   // Writes the lines into the list's own strings: room for all of them is made once, and the
   // strings of the lines already there are written over, so that a list rebuilt to a similar
-  // size allocates nothing.
-  void Rebuild(int count, const TLineBuilder& build) override;
+  // size allocates nothing. A long concurrent rebuild runs on a few threads, which take the
+  // fresh memory of the new lines side by side.
+  void Rebuild(int count, const TLineBuilder& build, bool concurrent = false) override;
   const std::vector<AnsiString>& Items() const { return FItems; }
 
  private:

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release (with the Qt backend when its packages are installed) and runs
-# them all in one run: Google Benchmark's table, then every goal with the figure measured for it.
-# Arguments go to the benchmark program (e.g. --benchmark_filter=Search). The run needs about
-# 4 GiB of memory and 3 GiB of space in the temporary directory, and takes a few minutes.
+# them all in one run: Google Benchmark's tables, then one table of every goal with the figure
+# measured for it, its limit and "met" or "not met", and the machine's load average at the start
+# and the end. Arguments go to the benchmark programs (e.g. --benchmark_filter=Search). The run
+# needs about 4 GiB of memory and 3 GiB of space in the temporary directory, and takes a few
+# minutes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUINDLE_BENCH_BUILD_DIR:-$root/build/bench}
@@ -16,6 +18,13 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUINDLE_BUILD
   -DQUINDLE_BUILD_TESTS=OFF -DQUINDLE_BUILD_QT=$qt >/dev/null
 cmake --build "$build" -j "$jobs"
 
+loadavg() { cut -d' ' -f1-3 /proc/loadavg; }
+goals="$build/bench-goals.tsv"
+: >"$goals"
+export QUINDLE_BENCH_GOALS=$goals
+start_load=$(loadavg)
+started=$(date +%s)
+
 status=0
 "$build/bench/quindle-bench" --benchmark_out="$build/bench-results.json" --benchmark_out_format=json "$@" || status=1
 
@@ -27,4 +36,15 @@ if [ -d "$build/bench/qt" ]; then
     "$program" "$@" || status=1
   done
 fi
+
+echo
+echo "== every goal of the run"
+printf '%-70s %10s %10s  %s\n' "goal" "measured" "limit" "result"
+while IFS=$'\t' read -r label figure limit result; do
+  printf '%-70s %10s %10s  %s\n' "$label" "$figure" "$limit" "$result"
+done <"$goals"
+missed=$(cut -f4 "$goals" | grep -c '^not met$' || true)
+echo "goals not met: $missed"
+echo "load average (1, 5, 15 minutes): $start_load at the start, $(loadavg) at the end; $(nproc) processors"
+echo "run time: $(($(date +%s) - started)) s"
 exit $status

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Installs what the build needs, then builds and runs every test: the regular build (with the Qt
 # backend and its end-to-end tests), the search tests again with the vector paths disabled, and the
-# address and undefined-behaviour sanitizer build.
+# address and undefined-behaviour sanitizer build, and the fuzzers (their corpus replayed, then a
+# minute each).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 
 "$root/scripts/deps.sh" g++ cmake ninja-build pkg-config dpkg-dev libgtest-dev libgmock-dev libbenchmark-dev \
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-tools-private-dev libqt6opengl6-dev designer-qt6 \
-  libgl-dev fontconfig xvfb xauth xdotool xclip fonts-dejavu-core
+  libgl-dev fontconfig xvfb xauth xdotool xclip fonts-dejavu-core doxygen libx11-dev
 
 # Every part must configure: one that cannot stops the run (QUINDLE_REQUIRE_ALL).
 run_suite() {  # build-dir, extra cmake flags...
@@ -22,12 +23,18 @@ failed=0
 run_suite "$root/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUINDLE_BUILD_BENCH=ON
 ctest --test-dir "$root/build/release" -j "$jobs" --output-on-failure --timeout 600 || failed=1
 
+echo "== API reference (doxygen, warnings are errors)"
+cmake --build "$root/build/release" --target docs || failed=1
+
 echo "== search tests with the vector paths disabled"
 QUINDLE_SEARCH_PLAIN=1 ctest --test-dir "$root/build/release" -j "$jobs" --output-on-failure -R 'Search|search' || failed=1
 
 echo "== sanitizer build"
 run_suite "$root/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DQUINDLE_SANITIZE=ON
 ctest --test-dir "$root/build/sanitize" -j "$jobs" --output-on-failure --timeout 900 || failed=1
+
+echo "== fuzzers"
+"$root/scripts/fuzz.sh" 60 || failed=1
 
 for build in release sanitize; do
   echo "== parts of the $build build"

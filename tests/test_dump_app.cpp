@@ -1,6 +1,6 @@
 // The quindle-dump program: its output equals the control's text export of the same file and
-// selection, it streams with flat memory, and every bad argument gives one line on stderr and
-// exit status 1.
+// selection, from a file, standard input, a device or a /proc file; it streams with flat memory;
+// an empty file prints nothing; and every bad argument gives one line on stderr and exit status 1.
 #include "tests/support/QuindleFixture.h"
 
 #include <fcntl.h>
@@ -8,9 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -62,8 +65,10 @@ class DumpAppTest : public QuindleTest {
     return p;
   }
 
-  // Runs the program with the arguments; stdout goes to a file unless discarded.
-  TRun Run(const std::vector<std::string>& args, bool discardOutput = false) {
+  // Runs the program with the arguments; stdout goes to a file unless discarded. With `input`,
+  // standard input is a pipe that the test fills with it while the program runs.
+  TRun Run(const std::vector<std::string>& args, bool discardOutput = false,
+           const std::vector<uint8_t>* input = nullptr) {
     const fs::path outPath = discardOutput ? fs::path("/dev/null") : dir / "stdout";
     const fs::path errPath = dir / "stderr";
     std::vector<char*> argv;
@@ -72,14 +77,32 @@ class DumpAppTest : public QuindleTest {
     std::vector<std::string> copies = args;
     for (auto& a : copies) argv.push_back(a.data());
     argv.push_back(nullptr);
+    int feed[2] = {-1, -1};
+    if (input != nullptr && ::pipe(feed) != 0) return TRun{};
     const pid_t pid = ::fork();
     if (pid == 0) {
       const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       ::dup2(out, 1);
       ::dup2(err, 2);
+      if (input != nullptr) {
+        ::dup2(feed[0], 0);
+        ::close(feed[0]);
+        ::close(feed[1]);
+      }
       ::execv(argv[0], argv.data());
       ::_exit(127);
+    }
+    if (input != nullptr) {
+      ::close(feed[0]);
+      const auto previous = std::signal(SIGPIPE, SIG_IGN);  // the program may stop reading early
+      for (size_t done = 0; done < input->size();) {
+        const ssize_t n = ::write(feed[1], input->data() + done, input->size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+      }
+      ::close(feed[1]);
+      std::signal(SIGPIPE, previous);
     }
     TRun run;
     int status = 0;
@@ -147,14 +170,71 @@ TEST_F(DumpAppTest, SelectionOutputEqualsTheExportOfThatSelection) {
   EXPECT_EQ(bare.Out, Expected(file, false, 5, 40));
 }
 
-TEST_F(DumpAppTest, EmptyFileShowsTheOneZeroByteTheControlLoads) {
+TEST_F(DumpAppTest, SelectAndSelectionNameTheSameRange) {
+  const fs::path file = WriteFile("data.bin", RandomBytes(200, 4));
+  const std::string expected = Expected(file, true, 21, 50);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--select", "21:50", file.string()}, {"--select=21:50", file.string()},
+        {"--selection", "21:50", file.string()}, {"--selection=21:50", file.string()}}) {
+    const TRun run = Run(args);
+    ASSERT_EQ(run.Status, 0) << args[0] << ": " << run.Err;
+    EXPECT_EQ(run.Out, expected) << args[0];
+  }
+}
+
+TEST_F(DumpAppTest, StandardInputAndFilesOfUnknownSizeAreReadToTheirEnd) {
+  const std::vector<uint8_t> bytes = RandomBytes(300000, 5);  // more than a pipe holds at once
+  const fs::path file = WriteFile("data.bin", bytes);
+  const std::string whole = Expected(file, true);
+  for (const char* name : {"-", "/dev/stdin"}) {
+    TRun run = Run({name}, false, &bytes);
+    ASSERT_EQ(run.Status, 0) << name << ": " << run.Err;
+    EXPECT_EQ(run.Out, whole) << name;
+    run = Run({"--no-address", "--select", "70000:33", name}, false, &bytes);
+    ASSERT_EQ(run.Status, 0) << name << ": " << run.Err;
+    EXPECT_EQ(run.Out, Expected(file, false, 70000, 33)) << name;
+  }
+  // The size of a /proc file reads 0; its content is read as it comes.
+  const std::vector<uint8_t> version = [] {
+    std::ifstream in("/proc/version", std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }();
+  ASSERT_GT(version.size(), 16u);
+  const TRun proc = Run({"/proc/version"});
+  ASSERT_EQ(proc.Status, 0) << proc.Err;
+  EXPECT_EQ(proc.Out, Expected(WriteFile("version.bin", version), true));
+}
+
+TEST_F(DumpAppTest, EmptyInputPrintsNothing) {
   const fs::path file = WriteFile("empty.bin", {});
-  const TRun run = Run({file.string()});
-  ASSERT_EQ(run.Status, 0) << run.Err;
-  EXPECT_EQ(run.Out, Expected(file, true));
-  EXPECT_EQ(run.Out, "00000000: 00" + std::string(46, ' ') + "." + std::string(15, ' ') + "\n");
-  const TRun selected = Run({file.string(), "--selection", "0:1"});
-  EXPECT_EQ(selected.Out, run.Out);
+  const std::vector<uint8_t> none;
+  const struct {
+    const char* name;
+    TRun run;
+  } runs[] = {{"empty file", Run({file.string()})},
+              {"null device", Run({"/dev/null"})},
+              {"empty standard input", Run({"-"}, false, &none)}};
+  for (const auto& [name, run] : runs) {
+    EXPECT_EQ(run.Status, 0) << name << ": " << run.Err;
+    EXPECT_EQ(run.Out, "") << name;
+    EXPECT_EQ(run.Err, "") << name;
+  }
+  const TRun selected = Run({file.string(), "--select", "0:1"});
+  EXPECT_EQ(selected.Status, 1);
+  EXPECT_EQ(selected.Err, "quindle-dump: selection '0:1' runs past the end of the data (0 bytes)\n");
+}
+
+TEST_F(DumpAppTest, HelpAndVersionNeedNoFileAndSucceed) {
+  const TRun help = Run({"--help"});
+  EXPECT_EQ(help.Status, 0);
+  EXPECT_EQ(help.Out.rfind("usage: quindle-dump [--no-address] [--select START:LENGTH] FILE\n", 0), 0u) << help.Out;
+  EXPECT_NE(help.Out.find("--selection"), std::string::npos);
+  EXPECT_EQ(help.Err, "");
+  const TRun version = Run({"--version"});
+  EXPECT_EQ(version.Status, 0);
+  EXPECT_EQ(version.Out.rfind("quindle-dump ", 0), 0u);
+  EXPECT_EQ(std::count(version.Out.begin(), version.Out.end(), '\n'), 1);
+  EXPECT_EQ(version.Err, "");
 }
 
 TEST_F(DumpAppTest, MemoryStaysFlatWhateverTheFileSize) {
@@ -176,10 +256,13 @@ TEST_F(DumpAppTest, BadArgumentsGiveOneLineAndStatusOne) {
     std::vector<std::string> args;
     std::string message;
   };
+  const std::string usage = "usage: quindle-dump [--no-address] [--select START:LENGTH] FILE";
+  const std::vector<uint8_t> twenty = RandomBytes(20, 3);
   const std::vector<Case> cases = {
-      {"no file", {}, "quindle-dump: usage: quindle-dump FILE [--no-address] [--selection START:LENGTH]"},
+      {"no file", {}, "quindle-dump: " + usage},
       {"missing file", {missing}, "quindle-dump: cannot open '" + missing + "': No such file or directory"},
-      {"directory", {dir.string()}, "quindle-dump: '" + dir.string() + "' is not a regular file"},
+      {"directory", {dir.string()}, "quindle-dump: cannot read '" + dir.string() + "': Is a directory"},
+      {"read error", {"/proc/self/mem"}, "quindle-dump: cannot read '/proc/self/mem': Input/output error"},
       {"negative start", {f, "--selection", "-1:4"}, "quindle-dump: bad selection '-1:4': START and LENGTH must not be negative"},
       {"negative length", {f, "--selection", "1:-4"}, "quindle-dump: bad selection '1:-4': START and LENGTH must not be negative"},
       {"not a number", {f, "--selection", "x:4"}, "quindle-dump: bad selection 'x:4': START and LENGTH must be decimal numbers"},
@@ -191,8 +274,11 @@ TEST_F(DumpAppTest, BadArgumentsGiveOneLineAndStatusOne) {
       {"huge length", {f, "--selection", "1:18446744073709551615"},
        "quindle-dump: selection '1:18446744073709551615' runs past the end of the data (20 bytes)"},
       {"selection without value", {f, "--selection"}, "quindle-dump: --selection needs START:LENGTH"},
-      {"unknown option", {f, "--wide"}, "quindle-dump: unknown option '--wide'"},
-      {"two files", {f, f}, "quindle-dump: more than one file given"},
+      {"select without value", {f, "--select"}, "quindle-dump: --select needs START:LENGTH"},
+      {"bad select", {f, "--select", "3:0"}, "quindle-dump: bad selection '3:0': LENGTH must be at least 1"},
+      {"unknown option", {f, "--wide"}, "quindle-dump: unknown option '--wide'; " + usage},
+      {"two files", {f, f}, "quindle-dump: more than one file given; " + usage},
+      {"file and standard input", {f, "-"}, "quindle-dump: more than one file given; " + usage},
   };
   for (const Case& c : cases) {
     const TRun run = Run(c.args);
@@ -200,6 +286,10 @@ TEST_F(DumpAppTest, BadArgumentsGiveOneLineAndStatusOne) {
     EXPECT_EQ(run.Err, c.message + "\n") << c.name;
     EXPECT_EQ(run.Out, "") << c.name;
   }
+  // Standard input tells its size only at its end: the rows before it are out by then.
+  const TRun short_ = Run({"--select", "10:11", "-"}, false, &twenty);
+  EXPECT_EQ(short_.Status, 1);
+  EXPECT_EQ(short_.Err, "quindle-dump: selection '10:11' runs past the end of the data (20 bytes)\n");
 }
 
 }  // namespace

@@ -189,4 +189,28 @@ TEST_F(FontTest, MeasuringDoesNothingElse) {
   EXPECT_TRUE(backend().DrawLog(Window()).empty()) << "no repaint";
 }
 
+TEST_F(FontTest, AFontTallerThanThePlatformDrawsIsRefusedAndTheCellStays) {
+  MakeControl();
+  LoadCounting(300);
+  for (int height : {MaxFontHeight + 1, -MaxFontHeight - 1, 1 << 30, -2147483647}) {
+    TFont font;
+    font.Assign(*control->GetFont());
+    font.SetName("Courier New");
+    font.SetHeight(height);
+    EXPECT_EQ(RaisedMessage<EArgumentError>([&] { control->SetFont(&font); }),
+              "Font height " + std::to_string(height) + " is out of range (-32767..32767)");
+    EXPECT_EQ(control->GetFont()->Name(), "Fixedsys");
+    EXPECT_EQ(Q::CharHeight(*control), 16);
+  }
+  TFont tallest;
+  tallest.Assign(*control->GetFont());
+  tallest.SetHeight(-MaxFontHeight);
+  EXPECT_NO_THROW(control->SetFont(&tallest));
+  EXPECT_EQ(Q::CharHeight(*control), MaxFontHeight);
+  control->SetFocus();
+  DeliverKeyDown(*control, VK_END, ssCtrl);
+  DeliverChar(*control, 'A');
+  backend().ProcessPaints();
+}
+
 }  // namespace

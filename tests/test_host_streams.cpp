@@ -273,4 +273,27 @@ TEST_F(StreamTest, RebuildLeavesOnlyTheNewLinesOrThoseFinishedBeforeAFailure) {
   EXPECT_EQ(list.Items(), (std::vector<AnsiString>{"y0", "y1"}));
 }
 
+// A long concurrent rebuild, built in parts side by side, gives every line in its place; a failure
+// in a later part keeps exactly the lines before the failed one, whichever part ends first.
+TEST_F(StreamTest, AConcurrentRebuildKeepsTheOrderAndTheLinesBeforeAFailure) {
+  constexpr int kLines = 300000;
+  TStringList list;
+  list.Rebuild(10, [](int i, AnsiString& line) { line = "old " + std::to_string(i); });
+  list.Rebuild(kLines, [](int i, AnsiString& line) { line = std::to_string(i); }, true);
+  ASSERT_EQ(list.Count(), kLines);
+  for (int i = 0; i < kLines; ++i) ASSERT_EQ(list.Items()[i], std::to_string(i));
+
+  for (int failAt : {0, 123456, kLines - 1}) {
+    EXPECT_THROW(list.Rebuild(kLines,
+                              [failAt](int i, AnsiString& line) {
+                                if (i == failAt) throw EOutOfMemory("Out of memory");
+                                line = "n" + std::to_string(i);
+                              },
+                              true),
+                 EOutOfMemory);
+    ASSERT_EQ(list.Count(), failAt);
+    for (int i = 0; i < failAt; i += 997) ASSERT_EQ(list.Items()[i], "n" + std::to_string(i));
+  }
+}
+
 }  // namespace

@@ -59,8 +59,9 @@ class ViewAppTest : public QuindleTest {
     return path.string();
   }
 
-  TRun Run(const std::vector<std::string>& args) {
-    std::string command = ShellQuote(FExe);
+  // Runs the program; with `input`, its standard input is a pipe that cat fills from that file.
+  TRun Run(const std::vector<std::string>& args, const std::string& input = "") {
+    std::string command = input.empty() ? ShellQuote(FExe) : "cat " + ShellQuote(input) + " | " + ShellQuote(FExe);
     for (const std::string& a : args) command += " " + ShellQuote(a);
     const fs::path errFile = FDir / "stderr.txt";
     command += " 2>" + ShellQuote(errFile.string());
@@ -268,6 +269,7 @@ TEST_F(ViewAppTest, FailuresReportOneLineAndFail) {
   } cases[] = {
       {"missing file", {missing}, 1, "missing.bin"},
       {"directory", {FDir.string()}, 1, "quindle-view: "},
+      {"read error", {"/proc/self/mem"}, 1, "quindle-view: Cannot read file \"/proc/self/mem\". Input/output error"},
       {"proportional font", {file, "--font", "Arial"}, 1, "Font must have the same width"},
       {"no file", {}, 2, "no file given"},
       {"bad style", {file, "--style", "fancy"}, 2, "unknown style"},
@@ -276,16 +278,51 @@ TEST_F(ViewAppTest, FailuresReportOneLineAndFail) {
       {"window too high", {file, "--height", "100000000"}, 2, "invalid value for --height: '100000000' (at most 4096)"},
       {"font too high", {file, "--font-height", "129"}, 2, "invalid value for --font-height: '129' (at most 128)"},
       {"offset and row", {file, "--row", "1", "--offset", "2"}, 2, "exclude each other"},
+      {"two files", {file, file}, 2, "quindle-view: more than one file given; usage: quindle-view [OPTIONS] FILE (see --help)"},
+      {"unknown option", {file, "--wide"}, 2, "quindle-view: unknown option '--wide'; usage: quindle-view"},
   };
   for (const auto& c : cases) {
     const TRun run = Run(c.args);
     EXPECT_EQ(run.Status, c.status) << c.name;
     EXPECT_TRUE(run.Out.empty()) << c.name;
     EXPECT_NE(run.Err.find(c.errorPart), std::string::npos) << c.name << ": " << run.Err;
-    if (c.status == 1) {
-      EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << c.name << ": " << run.Err;
-    }
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << c.name << ": " << run.Err;
   }
+}
+
+TEST_F(ViewAppTest, StandardInputIsReadWholeAndShownAsAFileIs) {
+  const std::string file = WriteSample("piped.bin", EveryByteValue(100000));  // more than a pipe holds
+  const TRun direct = Run({file, "--offset", "70000", "--height", "64"});
+  ASSERT_EQ(direct.Status, 0) << direct.Err;
+  ASSERT_EQ(direct.Lines.size(), 4u);
+  for (const char* name : {"-", "/dev/stdin"}) {
+    const TRun piped = Run({"--offset", "70000", "--height", "64", name}, file);
+    ASSERT_EQ(piped.Status, 0) << name << ": " << piped.Err;
+    EXPECT_EQ(piped.Lines, direct.Lines) << name;
+  }
+}
+
+TEST_F(ViewAppTest, EmptyInputPrintsNothing) {
+  const std::string empty = WriteSample("empty.bin", {});
+  const TRun runs[] = {Run({empty}), Run({"-"}, empty), Run({"/dev/null"})};
+  for (const TRun& run : runs) {
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, "");
+  }
+}
+
+TEST_F(ViewAppTest, HelpAndVersionNeedNoFileAndSucceed) {
+  const TRun help = Run({"--help"});
+  EXPECT_EQ(help.Status, 0);
+  EXPECT_EQ(help.Out.rfind("usage: quindle-view [OPTIONS] FILE\n", 0), 0u) << help.Out;
+  EXPECT_NE(help.Out.find("--select START:LENGTH"), std::string::npos);
+  EXPECT_EQ(help.Err, "");
+  const TRun version = Run({"--version"});
+  EXPECT_EQ(version.Status, 0);
+  EXPECT_EQ(version.Out.rfind("quindle-view ", 0), 0u);
+  EXPECT_EQ(version.Lines.size(), 1u);
+  EXPECT_EQ(version.Err, "");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // which records the change in the form window.
 #include "QuindleReg/designer/QuindleFontTaskMenu.h"
 
+#include "Quindle/Quindle.h"
 #include "host/DesignIntf.h"
 #include "host/Graphics.h"
 #include "QuindleQt/QuindleWidget.h"
@@ -18,7 +19,7 @@
 #include <exception>
 #include <memory>
 
-using namespace quindle::host;
+using namespace quindle;
 
 namespace {
 

@@ -1,18 +1,18 @@
 // quindle-dump: prints a file as the hex-dump lines that the control's text export makes of it,
-// streaming it in chunks so that memory stays flat whatever the file's size.
-//
-//   quindle-dump FILE [--no-address] [--selection START:LENGTH]
-//
-// Like the control, which loads an empty file as one byte 0x00, the dump shows an empty file as
-// that one byte.
+// streaming it so that memory stays flat whatever the file's size. "-" and /dev/stdin, pipes,
+// devices and /proc files are read to their end as they come; each row is printed as soon as its
+// bytes are there. An empty file prints nothing.
 #include "Quindle/QuindleDumpLine.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -22,11 +22,25 @@
 
 using namespace quindle;
 
+#ifndef QUINDLE_VERSION
+#error "QUINDLE_VERSION is the project's version"
+#endif
+
 namespace {
 
-constexpr const char* kUsage = "usage: quindle-dump FILE [--no-address] [--selection START:LENGTH]";
+constexpr const char* kUsage = "usage: quindle-dump [--no-address] [--select START:LENGTH] FILE";
+constexpr const char* kHelp =
+    "usage: quindle-dump [--no-address] [--select START:LENGTH] FILE\n"
+    "Prints FILE as hex-dump lines of 16 bytes: the address, the bytes in hex and as characters.\n"
+    "FILE may be - (or /dev/stdin) for standard input, a pipe or a device; it is read to its end.\n"
+    "\n"
+    "  --no-address            leave out the address column\n"
+    "  --select START:LENGTH   only the LENGTH bytes from offset START (decimal numbers);\n"
+    "                          --selection is the same\n"
+    "  --help                  show this help and exit\n"
+    "  --version               show the version and exit\n";
 constexpr uint64_t kRowBytes = QuindleDumpLine::kBytesPerRow;
-constexpr uint64_t kChunkRows = 16384;  // 256 KiB read, about 1.3 MiB written per chunk
+constexpr size_t kChunkRows = 16384;  // 256 KiB read, about 1.3 MiB written per chunk
 
 // A failure with the one line that the program prints for it.
 struct TDumpError : std::runtime_error {
@@ -40,6 +54,8 @@ struct TArguments {
   std::string SelectionText;
   uint64_t SelStart = 0;
   uint64_t SelLength = 0;
+  bool Help = false;
+  bool Version = false;
 };
 
 std::optional<uint64_t> ParseCount(std::string_view text) {
@@ -72,17 +88,25 @@ TArguments ParseArguments(int argc, char** argv) {
   bool haveFile = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      args.Help = true;
+      return args;
+    }
+    if (arg == "--version") {
+      args.Version = true;
+      return args;
+    }
     if (arg == "--no-address") {
       args.WithAddress = false;
-    } else if (arg == "--selection") {
-      if (i + 1 >= argc) throw TDumpError("--selection needs START:LENGTH");
+    } else if (arg == "--select" || arg == "--selection") {
+      if (i + 1 >= argc) throw TDumpError(std::string(arg) + " needs START:LENGTH");
       ParseSelection(args, argv[++i]);
-    } else if (arg.starts_with("--selection=")) {
-      ParseSelection(args, arg.substr(12));
+    } else if (arg.starts_with("--select=") || arg.starts_with("--selection=")) {
+      ParseSelection(args, arg.substr(arg.find('=') + 1));
     } else if (arg.starts_with("-") && arg != "-") {
-      throw TDumpError("unknown option '" + std::string(arg) + "'");
+      throw TDumpError("unknown option '" + std::string(arg) + "'; " + kUsage);
     } else if (haveFile) {
-      throw TDumpError("more than one file given");
+      throw TDumpError("more than one file given; " + std::string(kUsage));
     } else {
       args.FileName = std::string(arg);
       haveFile = true;
@@ -92,80 +116,115 @@ TArguments ParseArguments(int argc, char** argv) {
   return args;
 }
 
-class TFile {
+// The input, read as it comes. "-" is standard input; any other name is opened, which for a
+// named pipe waits for a writer as other tools do.
+class TInput {
  public:
-  explicit TFile(const std::string& name) : FName(name), FFile(std::fopen(name.c_str(), "rb")) {
-    if (FFile == nullptr) throw TDumpError("cannot open '" + name + "': " + std::strerror(errno));
+  explicit TInput(const std::string& name) : FName(name == "-" ? "standard input" : name) {
+    if (name == "-") {
+      FHandle = 0;
+      FOwned = false;
+    } else {
+      FHandle = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+      if (FHandle < 0) throw TDumpError("cannot open '" + name + "': " + std::strerror(errno));
+    }
+    struct stat info {};
+    if (::fstat(FHandle, &info) == 0 && S_ISREG(info.st_mode)) {
+      FSeekable = true;
+      // A file that reports no size (the /proc files) is read to its end like a pipe.
+      if (info.st_size > 0) FKnownSize = static_cast<uint64_t>(info.st_size);
+    }
   }
-  ~TFile() { std::fclose(FFile); }
-  TFile(const TFile&) = delete;
-  TFile& operator=(const TFile&) = delete;
+  ~TInput() {
+    if (FOwned) ::close(FHandle);
+  }
+  TInput(const TInput&) = delete;
+  TInput& operator=(const TInput&) = delete;
 
-  void SeekTo(uint64_t offset) {
-    if (fseeko(FFile, static_cast<off_t>(offset), SEEK_SET) != 0)
-      throw TDumpError("cannot read '" + FName + "': " + std::strerror(errno));
+  const std::string& Name() const { return FName; }
+  std::optional<uint64_t> KnownSize() const { return FKnownSize; }
+
+  // Moves on to the offset: seeks in a file, reads past the bytes of anything else. Answers the
+  // offset reached, which is short of the one asked for when the input ended before it.
+  uint64_t SkipTo(uint64_t offset, std::vector<uint8_t>& scratch) {
+    if (offset == 0) return 0;
+    if (FSeekable && ::lseek(FHandle, static_cast<off_t>(offset), SEEK_SET) >= 0) return offset;
+    uint64_t reached = 0;
+    while (reached < offset) {
+      const size_t got = Read(scratch.data(), static_cast<size_t>(std::min<uint64_t>(offset - reached, scratch.size())));
+      if (got == 0) break;
+      reached += got;
+    }
+    return reached;
   }
-  // Fills as much of the buffer as the file still holds.
+  // Whatever is there, at most count bytes; 0 at the end.
   size_t Read(uint8_t* buffer, size_t count) {
-    const size_t got = std::fread(buffer, 1, count, FFile);
-    if (got < count && std::ferror(FFile)) throw TDumpError("cannot read '" + FName + "': " + std::strerror(errno));
-    return got;
+    for (;;) {
+      const ssize_t n = ::read(FHandle, buffer, count);
+      if (n >= 0) return static_cast<size_t>(n);
+      if (errno != EINTR) throw TDumpError("cannot read '" + FName + "': " + std::strerror(errno));
+    }
   }
 
  private:
   std::string FName;
-  std::FILE* FFile;
+  int FHandle = -1;
+  bool FOwned = true;
+  bool FSeekable = false;
+  std::optional<uint64_t> FKnownSize;
 };
 
 void WriteOut(const char* text, size_t count) {
   if (std::fwrite(text, 1, count, stdout) != count) throw TDumpError(std::string("cannot write: ") + std::strerror(errno));
 }
 
-uint64_t FileSize(const std::string& name) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(name, ec);
-  if (ec) throw TDumpError("cannot open '" + name + "': " + ec.message());
-  if (!std::filesystem::is_regular_file(status)) throw TDumpError("'" + name + "' is not a regular file");
-  const uint64_t size = std::filesystem::file_size(name, ec);
-  if (ec) throw TDumpError("cannot open '" + name + "': " + ec.message());
-  return size;
+std::string PastTheEnd(const TArguments& args, uint64_t size) {
+  return "selection '" + args.SelectionText + "' runs past the end of the data (" + std::to_string(size) + " bytes)";
 }
 
 void Dump(const TArguments& args) {
-  const uint64_t fileSize = FileSize(args.FileName);
-  TFile file(args.FileName);
-  // The bytes the control would hold: an empty file loads as one byte 0x00.
-  const uint64_t dataSize = fileSize == 0 ? 1 : fileSize;
+  TInput input(args.FileName);
+  const std::optional<uint64_t> known = input.KnownSize();
+  if (args.HasSelection && args.SelLength > UINT64_MAX - args.SelStart) throw TDumpError(PastTheEnd(args, known.value_or(0)));
+  const uint64_t selFirst = args.HasSelection ? args.SelStart : 0;
+  const uint64_t selEnd = args.HasSelection ? args.SelStart + args.SelLength : UINT64_MAX;  // one past the last byte
+  // A file that tells its size is checked before anything is printed; any other input when it ends.
+  if (args.HasSelection && known && selEnd > *known) throw TDumpError(PastTheEnd(args, *known));
 
-  uint64_t selFirst = 0, selLast = dataSize - 1;
-  if (args.HasSelection) {
-    if (args.SelStart >= dataSize || args.SelLength > dataSize - args.SelStart)
-      throw TDumpError("selection '" + args.SelectionText + "' runs past the end of the data (" +
-                       std::to_string(dataSize) + " bytes)");
-    selFirst = args.SelStart;
-    selLast = args.SelStart + args.SelLength - 1;
-  }
-  const uint64_t firstRow = selFirst / kRowBytes, lastRow = selLast / kRowBytes;
-
-  std::vector<uint8_t> in(kChunkRows * kRowBytes, 0);
+  std::vector<uint8_t> in(kChunkRows * kRowBytes);
   std::vector<char> out(kChunkRows * (QuindleDumpLine::kMaxLineWidth + 1));
-  if (fileSize != 0) file.SeekTo(firstRow * kRowBytes);
+  uint64_t bufferStart = selFirst / kRowBytes * kRowBytes;  // the offset of in[0], a row's start
+  const uint64_t reached = input.SkipTo(bufferStart, in);
+  if (reached < bufferStart) throw TDumpError(PastTheEnd(args, reached));
 
-  for (uint64_t row = firstRow; row <= lastRow;) {
-    const uint64_t rows = std::min(kChunkRows, lastRow - row + 1);
-    const uint64_t wanted = std::min(rows * kRowBytes, dataSize - row * kRowBytes);
-    const size_t got = fileSize == 0 ? 1 : file.Read(in.data(), wanted);
-    if (got < wanted) throw TDumpError("cannot read '" + args.FileName + "': the file shrank while it was read");
+  size_t held = 0;  // bytes in the buffer
+  for (bool ended = false; !ended;) {
+    const size_t got = input.Read(in.data() + held, in.size() - held);
+    ended = got == 0;
+    held += got;
+    const uint64_t seen = bufferStart + held;  // bytes of the input so far
+    if (ended && known && seen < *known)
+      throw TDumpError("cannot read '" + input.Name() + "': the file shrank while it was read");
+    if (ended && seen < selEnd && args.HasSelection) throw TDumpError(PastTheEnd(args, seen));
+    // Whole rows go out as soon as they are there; the last row, whole or not, at the end.
+    const bool last = ended || seen >= selEnd;
+    const uint64_t end = std::min(seen, selEnd);
+    const uint64_t printable = last ? end : end / kRowBytes * kRowBytes;
     char* o = out.data();
-    for (uint64_t k = 0; k < rows; ++k, ++row) {
+    size_t used = 0;
+    for (; bufferStart + used < printable; used += kRowBytes) {
+      const uint64_t offset = bufferStart + used;
       QuindleDumpLine::TColumns shown;
-      if (row == firstRow) shown.First = static_cast<int>(selFirst % kRowBytes);
-      if (row == lastRow) shown.Last = static_cast<int>(selLast % kRowBytes);
-      const int count = static_cast<int>(std::min<uint64_t>(kRowBytes, got - k * kRowBytes));
-      o = QuindleDumpLine::WriteLine(o, row * kRowBytes, in.data() + k * kRowBytes, count, args.WithAddress, shown);
+      if (offset < selFirst) shown.First = static_cast<int>(selFirst - offset);
+      const int count = static_cast<int>(std::min<uint64_t>(kRowBytes, printable - offset));
+      o = QuindleDumpLine::WriteLine(o, offset, in.data() + used, count, args.WithAddress, shown);
       *o++ = '\n';
     }
     WriteOut(out.data(), static_cast<size_t>(o - out.data()));
+    if (last) break;
+    std::memmove(in.data(), in.data() + used, held - used);
+    held -= used;
+    bufferStart += used;
   }
   if (std::fflush(stdout) != 0) throw TDumpError(std::string("cannot write: ") + std::strerror(errno));
 }
@@ -174,10 +233,17 @@ void Dump(const TArguments& args) {
 
 int main(int argc, char** argv) {
   try {
-    Dump(ParseArguments(argc, argv));
+    const TArguments args = ParseArguments(argc, argv);
+    if (args.Help) {
+      std::fputs(kHelp, stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (args.Version) {
+      std::puts("quindle-dump " QUINDLE_VERSION);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    Dump(args);
     return 0;
-  } catch (const TDumpError& e) {
-    std::fprintf(stderr, "quindle-dump: %s\n", e.what());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quindle-dump: %s\n", e.what());
   }

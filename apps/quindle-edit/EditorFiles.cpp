@@ -79,7 +79,6 @@ void TEditorWindow::SetReadOnly(bool readOnly) {
   TCustomQuindle& c = Control();
   const TQuindleOptions editing = OptionBit(hoEditing);
   c.SetOptions(readOnly ? (c.GetOptions() & ~editing) : (c.GetOptions() | editing));
-  if (readOnly) statusBar()->showMessage(tr("The file is read-only: Save As writes a copy elsewhere."), 8000);
   UpdateStatus();
   UpdateTitle();
 }

@@ -63,13 +63,13 @@ TEditorWindow::TEditorWindow() {
   statusBar()->addPermanentWidget(FModifiedLabel);
   BuildMenus();
   InstallEditorFeatures(*this);
-  connect(FEditor, &QuindleWidget::changed, this, [this] {
+  connect(FEditor, &QuindleWidget::dataChanged, this, [this] {
     TrackHistory();
     UpdateStatus();
     UpdateTitle();
   });
   connect(FEditor, &QuindleWidget::selectionChanged, this, [this] { UpdateStatus(); });
-  connect(FEditor, &QuindleWidget::caretMoved, this, [this] { UpdateStatus(); });
+  connect(FEditor, &QuindleWidget::cursorPositionChanged, this, [this] { UpdateStatus(); });
   // Keys and clicks also move the caret without an event (Home, End, Page Up and Down).
   auto* refresh = new QTimer(this);
   connect(refresh, &QTimer::timeout, this, [this] { UpdateStatus(); });
@@ -307,7 +307,7 @@ void TEditorWindow::UpdateStatus() {
   }
   FSizeLabel->setText(tr("%1 bytes").arg(empty ? 0 : c.GetDataSize()));
   FModifiedLabel->setText(IsModified() ? tr("Modified") : QString());
-  FReadOnlyLabel->setText(FReadOnly ? tr("Read-only") : QString());
+  FReadOnlyLabel->setText(FReadOnly ? tr("Read-only: Save As writes a copy") : QString());
   FSaveAction->setEnabled(!FReadOnly);
   FReloadAction->setEnabled(!FFileName.isEmpty());
   FReadOnlyAction->setChecked(FReadOnly);

@@ -52,8 +52,8 @@ TInspectorDock::TInspectorDock(TEditorWindow& window) : QDockWidget(tr("Data Ins
     connect(field.Edit, &QLineEdit::returnPressed, this, [this, field] { Write(field); });
   connect(FBigEndian, &QCheckBox::toggled, this, [this] { Refresh(); });
   QuindleWidget* editor = window.Editor();
-  connect(editor, &QuindleWidget::changed, this, [this] { Refresh(); });
-  connect(editor, &QuindleWidget::caretMoved, this, [this] { Refresh(); });
+  connect(editor, &QuindleWidget::dataChanged, this, [this] { Refresh(); });
+  connect(editor, &QuindleWidget::cursorPositionChanged, this, [this] { Refresh(); });
   connect(editor, &QuindleWidget::selectionChanged, this, [this] { Refresh(); });
   // Some caret moves (Home, End, the page keys) fire no event; a light poll catches them.
   auto* poll = new QTimer(this);

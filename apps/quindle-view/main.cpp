@@ -1,9 +1,13 @@
 // quindle-view: loads a file into a TQuindle on the headless backend, lets the control paint, and
 // prints what it drew, one text line per whole screen row, optionally in the drawn colours.
 //
-//   quindle-view FILE [--width PX] [--height PX] [--font NAME] [--font-height N]
+//   quindle-view [--width PX] [--height PX] [--font NAME] [--font-height N]
 //                [--style general|dot|dbcs] [--offset N | --row N] [--select START:LENGTH]
-//                [--color=always|never|auto]
+//                [--color=always|never|auto] FILE
+//
+// FILE may be "-" (or /dev/stdin) for standard input, a pipe or a device: it is read whole, to its
+// end, first. An empty file prints nothing: the byte the control holds in its place is not the
+// file's.
 //
 // The screen is read back from the headless screen model, cell by cell, so the output is what the
 // control put on its canvas. Only whole rows are printed; the partly visible row at the bottom is
@@ -29,15 +33,32 @@ namespace {
 constexpr int RowCells = 74;
 constexpr int DefaultRows = 16;
 
-const char* const Usage =
-    "usage: quindle-view FILE [--width PX] [--height PX] [--font NAME] [--font-height N]\n"
-    "                    [--style general|dot|dbcs] [--offset N | --row N] [--select START:LENGTH]\n"
-    "                    [--color=always|never|auto]\n";
+#ifndef QUINDLE_VERSION
+#error "QUINDLE_VERSION is the project's version"
+#endif
+
+const char* const Usage = "usage: quindle-view [OPTIONS] FILE (see --help)";
+const char* const Help =
+    "usage: quindle-view [OPTIONS] FILE\n"
+    "Shows FILE in the hex control as it draws it, and prints each whole screen row as text.\n"
+    "FILE may be - (or /dev/stdin) for standard input, a pipe or a device; it is read whole.\n"
+    "\n"
+    "  --width PX, --height PX     the window's client size (at most 4096)\n"
+    "  --font NAME                 a fixed-pitch font (Fixedsys)\n"
+    "  --font-height N             the font's height in pixels (16, at most 128)\n"
+    "  --style general|dot|dbcs    how the character area draws bytes (dbcs)\n"
+    "  --offset N | --row N        the caret's byte, or the top row shown\n"
+    "  --select START:LENGTH       select LENGTH bytes from offset START\n"
+    "  --color=always|never|auto   the drawn colours as terminal escapes (auto: on a terminal)\n"
+    "  --help                      show this help and exit\n"
+    "  --version                   show the version and exit\n";
 
 enum class TColorMode { Auto, Always, Never };
 
 struct TViewOptions {
   std::string FileName;
+  bool Help = false;
+  bool Version = false;
   std::optional<int> Width;   // client pixels
   std::optional<int> Height;  // client pixels
   std::string FontName = "Fixedsys";
@@ -89,6 +110,14 @@ TViewOptions ParseArguments(int argc, char** argv) {
       if (i + 1 >= argc) throw TUsageError{"missing value for " + name};
       return argv[++i];
     };
+    if (arg == "--help" || arg == "-h") {
+      options.Help = true;
+      return options;
+    }
+    if (arg == "--version") {
+      options.Version = true;
+      return options;
+    }
     if (arg == "--width") {
       options.Width = ParseInt(value(arg), arg, 1, MaxClientPixels);
     } else if (arg == "--height") {
@@ -202,11 +231,17 @@ int Run(const TViewOptions& options, std::ostream& out, std::ostream& err) {
   }
 
   try {
-    control.LoadFromFile(options.FileName);
+    if (options.FileName == "-") {
+      THandleStream input(0, "standard input");
+      control.LoadFromStream(input);
+    } else {
+      control.LoadFromFile(options.FileName);
+    }
   } catch (const Exception& e) {
     err << "quindle-view: " << e.Message() << '\n';
     return 1;
   }
+  if (control.GetLoadedSize() == 0) return 0;
 
   const int32_t rows = control.GetRowCount(control.GetDataSize());
   const int clientWidth = options.Width.value_or(control.GetRowTotalWidth());
@@ -237,8 +272,16 @@ int main(int argc, char** argv) {
   try {
     options = ParseArguments(argc, argv);
   } catch (const TUsageError& e) {
-    std::cerr << "quindle-view: " << e.Message << '\n' << Usage;
+    std::cerr << "quindle-view: " << e.Message << "; " << Usage << '\n';
     return 2;
+  }
+  if (options.Help) {
+    std::cout << Help << std::flush;
+    return std::cout ? 0 : 1;
+  }
+  if (options.Version) {
+    std::cout << "quindle-view " QUINDLE_VERSION "\n" << std::flush;
+    return std::cout ? 0 : 1;
   }
   try {
     return Run(options, std::cout, std::cerr);

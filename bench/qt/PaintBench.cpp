@@ -1,15 +1,20 @@
-// Painting on the Qt backend, all in one run: a full repaint of a 60-row window against drawing
-// the same 60 rows as 60 whole-line texts in one colour with a QPainter on the same backing
-// image, and a caret move against the full repaint. Only the drawing is timed; the event loop
-// turns between laps, untimed. The ratios against their goals are printed at the end.
+// Painting on the Qt backend, all in one run and timed through to the screen: each lap runs the
+// drawing and then the event loop until the client widget has painted the change and its backing
+// store has been flushed (the blit a user waits for). A full repaint of a 60-row window is set
+// against drawing the same 60 rows as 60 whole-line texts in one colour with a QPainter on the
+// same backing image (shown the same way), and a caret move against the full repaint. The goals
+// go into the shared table of the benchmark run.
 #include "Quindle/Quindle.h"
+#include "bench/BenchSupport.h"
 #include "host/CodePage.h"
 #include "host/qt/QtBackend.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -21,17 +26,41 @@
 #include <string>
 
 using namespace quindle;
+using namespace QuindleBench;
 
 namespace {
 
 constexpr int Rows = 60;
 
+// Counts the paint events the client widget receives.
+class TPaintCounter : public QObject {
+ public:
+  int Paints = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++Paints;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
 struct TBench {
   TQtBackend Backend;
   std::unique_ptr<TQuindle> Control;
+  TPaintCounter Counter;
   std::map<std::string, double> Seconds;  // mean seconds of one lap, by benchmark
 };
 TBench* Bench = nullptr;
+
+QWidget* Client() { return Bench->Backend.ClientWidget(Bench->Control->Handle()); }
+
+// Runs the event loop until the client has painted once more; the paint and the flush of the
+// backing store happen in the same pass, which this returns after.
+void UntilShown() {
+  const int before = Bench->Counter.Paints;
+  for (int pass = 0; pass < 1000 && Bench->Counter.Paints == before; ++pass)
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 // A control whose client area holds exactly 60 rows and a whole row, on 64 KiB of random bytes.
 void MakeControl() {
@@ -45,10 +74,12 @@ void MakeControl() {
   std::mt19937 random(0x5EED);
   for (char& b : bytes) b = static_cast<char>(random());
   control->LoadFromBuffer(bytes.data(), static_cast<int32_t>(bytes.size()));
+  control->SetVisible(true);
   control->SetFocus();
   control->Update();
-  QCoreApplication::processEvents();
   Bench->Control = std::move(control);
+  Client()->installEventFilter(&Bench->Counter);
+  QCoreApplication::processEvents();
 }
 
 template <typename Body>
@@ -57,17 +88,17 @@ void Laps(benchmark::State& state, const char* name, Body body) {
   for (auto _ : state) {
     const auto begin = std::chrono::steady_clock::now();
     body();
+    UntilShown();
     const double lap = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     state.SetIterationTime(lap);
     total += lap;
-    QCoreApplication::processEvents();
   }
   Bench->Seconds[name] = total / static_cast<double>(state.iterations());
   state.counters["us"] = Bench->Seconds[name] * 1e6;
 }
 
 // The reference: each visible row as one text in one colour, drawn with a QPainter in the
-// control's font onto the control's backing image.
+// control's font onto the control's backing image, then shown like the control's own drawing.
 void BenchWholeLines(benchmark::State& state) {
   TQuindle& q = *Bench->Control;
   QImage* image = const_cast<QImage*>(Bench->Backend.Surface(q.Handle()));
@@ -82,10 +113,13 @@ void BenchWholeLines(benchmark::State& state) {
     lines[r] = QString::fromLatin1(IntToHex(static_cast<uint32_t>(r) * 16, 8) + ": " + q.GetHexAreaStr(r) + " " + chars);
   }
   Laps(state, "lines", [&] {
-    QPainter p(image);
-    p.setFont(font);
-    p.setPen(Qt::black);
-    for (int r = 0; r < Rows; ++r) p.drawText(QPointF(q.GetAddrAreaLeft(), r * cellHeight + ascent), lines[r]);
+    {
+      QPainter p(image);
+      p.setFont(font);
+      p.setPen(Qt::black);
+      for (int r = 0; r < Rows; ++r) p.drawText(QPointF(q.GetAddrAreaLeft(), r * cellHeight + ascent), lines[r]);
+    }
+    Client()->update();
   });
 }
 
@@ -114,22 +148,16 @@ void BenchCaretMove(benchmark::State& state) {
 }
 
 void Summary() {
-  auto ratio = [](const char* a, const char* b) {
-    return Bench->Seconds.count(a) && Bench->Seconds.count(b) ? Bench->Seconds[a] / Bench->Seconds[b] : -1.0;
-  };
-  const struct {
-    const char* label;
-    double value, limit;
-  } goals[] = {
-      {"full repaint / 60 whole-line texts", ratio("repaint", "lines"), 3.0},
-      {"caret move / full repaint", ratio("caret", "repaint"), 0.1},
-  };
-  std::printf("\n%-40s %10s %8s %s\n", "ratio", "measured", "goal", "");
-  for (const auto& g : goals) {
-    if (g.value < 0) continue;
-    std::printf("%-40s %10.3f %8s %s\n", g.label, g.value, (g.limit == 3.0 ? "<= 3" : "< 0.1"),
-                g.value <= g.limit ? "met" : "MISSED");
-  }
+  for (const auto& [name, seconds] : Bench->Seconds) SetFigure("paint " + name, seconds * 1e6);
+  if (Bench->Seconds.count("repaint") && Bench->Seconds.count("lines"))
+    SetFigure("repaint / lines", Bench->Seconds["repaint"] / Bench->Seconds["lines"]);
+  if (Bench->Seconds.count("caret") && Bench->Seconds.count("repaint"))
+    SetFigure("caret / repaint", Bench->Seconds["caret"] / Bench->Seconds["repaint"]);
+  AddGoal("full repaint to the screen / 60 whole-line texts, 60 rows", "repaint / lines", TGoalKind::AtMost, 3);
+  AddGoal("caret move to the screen / full repaint", "caret / repaint", TGoalKind::AtMost, 0.1);
+  AddGoal("  full repaint to the screen, microseconds", "paint repaint", TGoalKind::Info, 0);
+  AddGoal("  caret move to the screen, microseconds", "paint caret", TGoalKind::Info, 0);
+  PrintSummary();
 }
 
 }  // namespace
@@ -153,6 +181,7 @@ int main(int argc, char** argv) {
   Summary();
   benchmark::Shutdown();
 
+  Client()->removeEventFilter(&bench.Counter);
   bench.Control.reset();
   SetBackend(nullptr);
   return 0;

@@ -228,7 +228,8 @@ void THeadlessBackend::TextOut(HWND window, int x, int y, std::string_view text,
   int cx = x;
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<uint8_t>(text[i]);
-    const int width = TextExtent(font, text.substr(i, 1)).cx;
+    // A fixed-pitch face has one width; asking per character would look the face up each time.
+    const int width = info.FixedPitch ? info.AveCharWidth : TextExtent(font, text.substr(i, 1)).cx;
     THeadlessPixel pixel;
     pixel.Char = c;
     pixel.HasChar = true;

@@ -1,12 +1,17 @@
-// QuindleWidget: the control inside a Qt widget, its notifications as signals, its stored
-// properties as Qt properties with the control's defaults, and the control on the system
-// clipboard.
+// QuindleWidget: the control inside a Qt widget, its Qt-shaped programming interface (the bytes,
+// the editing state and the searches, with signals that carry their values and refusals that
+// change nothing), its stored properties as Qt properties with the control's defaults, the
+// control on the system clipboard, the palette's colours and the accessible interface.
 #include "tests/qt/QtTestSupport.h"
 
+#include "Quindle/Quindle.h"
+#include "QuindleQt/QuindleAccessible.h"
 #include "QuindleQt/QuindleWidget.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QTemporaryDir>
 #include <QMetaProperty>
 #include <QCursor>
 #include <QMimeData>
@@ -16,9 +21,15 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <gmock/gmock.h>
+
+#include <functional>
 #include <string>
+#include <vector>
 
 using namespace quindle;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 namespace {
 
@@ -43,6 +54,30 @@ class QuindleWidgetTest : public QtBackendTest {
   TQuindle& hex() { return *widget->control(); }
   void Load(const std::string& bytes) { hex().LoadFromBuffer(bytes.data(), static_cast<int32_t>(bytes.size())); }
 
+  // Lists every signal of the Qt interface with its values, in the order they were emitted.
+  void Record() {
+    connect(widget, &QuindleWidget::cursorPositionChanged, [this](qint64 p) { signals_.push_back("cursor " + std::to_string(p)); });
+    connect(widget, &QuindleWidget::selectionChanged, [this](qint64 start, qint64 length) {
+      signals_.push_back("selection " + std::to_string(start) + " " + std::to_string(length));
+    });
+    connect(widget, &QuindleWidget::dataChanged, [this] { signals_.push_back("data"); });
+    connect(widget, &QuindleWidget::modificationChanged, [this](bool m) { signals_.push_back(m ? "modified" : "unmodified"); });
+    connect(widget, &QuindleWidget::canUndoChanged, [this](bool a) { signals_.push_back(a ? "can undo" : "cannot undo"); });
+    connect(widget, &QuindleWidget::canRedoChanged, [this](bool a) { signals_.push_back(a ? "can redo" : "cannot redo"); });
+    connect(widget, &QuindleWidget::readOnlyChanged, [this](bool r) { signals_.push_back(r ? "read-only" : "editable"); });
+  }
+  template <typename F>
+  void connect(QuindleWidget* sender, F signal, auto slot) {
+    QObject::connect(sender, signal, widget, slot);
+  }
+  std::vector<std::string> Signals() {
+    std::vector<std::string> taken;
+    taken.swap(signals_);
+    return taken;
+  }
+
+  std::vector<std::string> signals_;
+
   std::unique_ptr<QWidget> window;
   QuindleWidget* widget = nullptr;
 };
@@ -58,21 +93,6 @@ TEST_F(QuindleWidgetTest, TheControlsWindowFillsTheWidgetInItsLayout) {
   Settle();
   EXPECT_EQ(hex().Width(), widget->width());
   EXPECT_EQ(hex().Height(), widget->height());
-}
-
-TEST_F(QuindleWidgetTest, TheControlsNotificationsAreEmittedAsSignals) {
-  Load(std::string(64, 'a'));
-  QSignalSpy changed(widget, &QuindleWidget::changed);
-  QSignalSpy selection(widget, &QuindleWidget::selectionChanged);
-  QSignalSpy caret(widget, &QuindleWidget::caretMoved);
-  hex().SetSelection(2, 5, true);
-  EXPECT_EQ(selection.count(), 1);
-  EXPECT_EQ(changed.count(), 0);
-  hex().SetOffset(20);
-  EXPECT_EQ(caret.count(), 1);
-  const char byte = 'z';
-  hex().ModifyData(3, &byte, 1, true);
-  EXPECT_EQ(changed.count(), 1);
 }
 
 TEST_F(QuindleWidgetTest, ARecreatedWindowTakesThePlaceOfTheOldInTheWidget) {
@@ -126,7 +146,7 @@ TEST_F(QuindleWidgetTest, TheAutomaticScrollOfADragStopsWhenTheButtonIsReleased)
 
 TEST_F(QuindleWidgetTest, TypingIntoTheWidgetChangesTheBytesAndSaysSo) {
   Load(std::string(32, '\0'));
-  QSignalSpy changed(widget, &QuindleWidget::changed);
+  QSignalSpy changed(widget, &QuindleWidget::dataChanged);
   widget->setFocus();
   Settle();
   QTest::keyClicks(backend->Widget(hex().Handle()), "4a");
@@ -262,6 +282,551 @@ TEST_F(QuindleWidgetTest, TextFromAnotherProgramIsPastedIntoTheControl) {
   hex().PasteFromClipboard();
   std::string bytes(static_cast<const char*>(hex().GetDataAddr()), static_cast<size_t>(hex().GetDataSize()));
   EXPECT_NE(bytes.find("xyz"), std::string::npos);
+}
+
+// ---- the Qt interface: the bytes
+
+TEST_F(QuindleWidgetTest, SetDataStartsAnUnmodifiedDocumentWithTheCaretOnTheFirstByte) {
+  ASSERT_TRUE(widget->setData("0123456789"));
+  widget->setCursorPosition(4);
+  widget->setSelection(2, 3);
+  widget->insert(0, "x");
+  Record();
+  ASSERT_TRUE(widget->setData(QByteArray("ABCDEFGH")));
+  EXPECT_THAT(Signals(), ElementsAre("data", "cursor 0", "selection -1 0", "unmodified", "cannot undo"));
+  EXPECT_EQ(widget->data(), QByteArray("ABCDEFGH"));
+  EXPECT_EQ(widget->dataSize(), 8);
+  EXPECT_EQ(widget->errorString(), "");
+  // The control holds at least one byte: empty data is the one byte 0x00.
+  ASSERT_TRUE(widget->setData(QByteArray()));
+  EXPECT_EQ(widget->data(), QByteArray(1, '\0'));
+}
+
+TEST_F(QuindleWidgetTest, EachChangeOfTheBytesIsOneUndoableStepAndSaysSo) {
+  widget->setData("ABCDEFGH");
+  Record();
+  struct Case {
+    const char* name;
+    std::function<bool()> change;
+    QByteArray after;
+  };
+  const Case cases[] = {
+      {"insert", [&] { return widget->insert(2, "xy"); }, "ABxyCDEFGH"},
+      {"insert at the end", [&] { return widget->insert(10, "!"); }, "ABxyCDEFGH!"},
+      {"remove", [&] { return widget->remove(0, 2); }, "xyCDEFGH!"},
+      {"overwrite", [&] { return widget->replace(1, "YC"); }, "xYCDEFGH!"},
+      {"replace a range", [&] { return widget->replace(3, 4, "-"); }, "xYC-H!"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.change()) << c.name << ": " << widget->errorString().toStdString();
+    EXPECT_EQ(widget->data(), c.after) << c.name;
+  }
+  EXPECT_THAT(Signals(), ElementsAre("data", "modified", "can undo", "data", "data", "data", "data"));
+  EXPECT_EQ(widget->dataAt(1, 3), QByteArray("YC-"));
+  EXPECT_EQ(widget->dataAt(6, 0), QByteArray());
+  // Undone one by one, the changes give back each earlier state.
+  for (auto c = std::rbegin(cases) + 1; c != std::rend(cases); ++c) {
+    widget->undo();
+    EXPECT_EQ(widget->data(), c->after) << c->name;
+  }
+  widget->undo();
+  EXPECT_EQ(widget->data(), QByteArray("ABCDEFGH"));
+  const std::vector<std::string> undos = Signals();
+  EXPECT_EQ(undos.front(), "data");
+  EXPECT_THAT(std::vector<std::string>(undos.end() - 2, undos.end()), ElementsAre("data", "cannot undo"));
+  EXPECT_NE(std::find(undos.begin(), undos.end(), "can redo"), undos.end());
+  EXPECT_FALSE(widget->canUndo());
+  EXPECT_TRUE(widget->canRedo());
+  widget->redo();
+  EXPECT_EQ(widget->data(), QByteArray("ABxyCDEFGH"));
+  EXPECT_THAT(Signals(), ElementsAre("data", "can undo"));
+}
+
+TEST_F(QuindleWidgetTest, OverwritingBytesWithTheSameBytesIsNoChange) {
+  widget->setData("ABCD");
+  Record();
+  EXPECT_TRUE(widget->replace(1, "BC"));
+  EXPECT_TRUE(widget->insert(2, QByteArray()));
+  EXPECT_TRUE(widget->remove(3, 0));
+  EXPECT_THAT(Signals(), IsEmpty());
+  EXPECT_FALSE(widget->canUndo());
+  EXPECT_FALSE(widget->isModified());
+}
+
+TEST_F(QuindleWidgetTest, ValuesOutsideTheDataAreRefusedWithTheReasonAndChangeNothing) {
+  widget->setData("ABCDEFGH");
+  widget->setCursorPosition(3);
+  widget->setSelection(1, 2);
+  Record();
+  struct Case {
+    std::function<bool()> call;
+    const char* error;
+  };
+  const Case cases[] = {
+      {[&] { return widget->insert(-1, "a"); }, "insert: offset -1 is negative"},
+      {[&] { return widget->insert(9, "a"); }, "insert: offset 9 lies past the end of the data (8 bytes)"},
+      {[&] { return widget->insert(4294967296, "a"); }, "insert: offset 4294967296 lies past the end of the data (8 bytes)"},
+      {[&] { return widget->remove(2, -1); }, "remove: length -1 is negative"},
+      {[&] { return widget->remove(6, 3); }, "remove: 3 bytes from offset 6 run past the end of the data (8 bytes)"},
+      {[&] { return widget->remove(0, 8); }, "remove: the data cannot lose every byte"},
+      {[&] { return widget->replace(7, "ab"); }, "replace: 2 bytes from offset 7 run past the end of the data (8 bytes)"},
+      {[&] { return widget->replace(-2, 1, "a"); }, "replace: offset -2 is negative"},
+      {[&] { return widget->replace(0, 8, ""); }, "replace: the data cannot lose every byte"},
+      {[&] { return widget->setCursorPosition(8); }, "setCursorPosition: offset 8 lies past the end of the data (8 bytes)"},
+      {[&] { return widget->setCursorPosition(-1); }, "setCursorPosition: offset -1 is negative"},
+      {[&] { return widget->setSelection(7, 2); }, "setSelection: 2 bytes from offset 7 run past the end of the data (8 bytes)"},
+      {[&] { return widget->setSelection(2147483648, 1); }, "setSelection: offset 2147483648 lies past the end of the data (8 bytes)"},
+      {[&] { return !widget->dataAt(4, 5).isNull(); }, "dataAt: 5 bytes from offset 4 run past the end of the data (8 bytes)"},
+      {[&] { return widget->indexOf("A", -1) != -1; }, "indexOf: offset -1 is negative"},
+      {[&] { return widget->indexOfInteger(1, 9) != -1; }, "indexOf: offset 9 lies past the end of the data (8 bytes)"},
+      {[&] { return widget->indexOfText(QStringLiteral("\u0436"), 0) != -1; },
+       "indexOfText: the text cannot be written in the system code page 1252"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(c.call()) << c.error;
+    EXPECT_EQ(widget->errorString().toStdString(), c.error);
+    EXPECT_EQ(widget->data(), QByteArray("ABCDEFGH")) << c.error;
+    EXPECT_EQ(widget->cursorPosition(), 3) << c.error;
+    EXPECT_EQ(widget->selectionStart(), 1) << c.error;
+    EXPECT_EQ(widget->selectionLength(), 2) << c.error;
+  }
+  EXPECT_THAT(Signals(), IsEmpty());
+  EXPECT_FALSE(widget->canUndo());
+  EXPECT_FALSE(widget->isModified());
+  // The next call that succeeds clears the reason.
+  EXPECT_TRUE(widget->insert(8, "I"));
+  EXPECT_EQ(widget->errorString(), "");
+}
+
+TEST_F(QuindleWidgetTest, FilesLoadAndSaveAndAFailureKeepsTheData) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath("data.bin");
+  widget->setData("ABC");
+  widget->insert(3, "D");
+  Record();
+  ASSERT_TRUE(widget->saveFile(path)) << widget->errorString().toStdString();
+  EXPECT_THAT(Signals(), ElementsAre("unmodified"));
+  QFile written(path);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_EQ(written.readAll(), QByteArray("ABCD"));
+
+  widget->setData("other");
+  Signals();
+  ASSERT_TRUE(widget->loadFile(path)) << widget->errorString().toStdString();
+  EXPECT_EQ(widget->data(), QByteArray("ABCD"));
+  EXPECT_THAT(Signals(), ElementsAre("data"));
+
+  widget->replace(0, "Z");
+  Signals();
+  EXPECT_FALSE(widget->loadFile(dir.filePath("missing.bin")));
+  EXPECT_THAT(widget->errorString().toStdString(), ::testing::HasSubstr("missing.bin"));
+  EXPECT_FALSE(widget->saveFile(dir.filePath("no/such/folder/out.bin")));
+  EXPECT_FALSE(widget->errorString().isEmpty());
+  EXPECT_EQ(widget->data(), QByteArray("ZBCD"));
+  EXPECT_TRUE(widget->isModified());
+  EXPECT_TRUE(widget->canUndo());
+  EXPECT_THAT(Signals(), IsEmpty());
+}
+
+// ---- the Qt interface: the editing state
+
+TEST_F(QuindleWidgetTest, TheCursorPositionIsSignalledWhenTheCaretComesOntoAnotherByte) {
+  widget->setData(QByteArray(40, 'a'));
+  Record();
+  EXPECT_TRUE(widget->setCursorPosition(17));
+  EXPECT_TRUE(widget->setCursorPosition(17));
+  hex().MoveCaret(1, false);  // onto the second digit of the same byte
+  EXPECT_TRUE(widget->setProperty("cursorPosition", 39));
+  hex().SetOffset(2);  // through the control
+  EXPECT_THAT(Signals(), ElementsAre("cursor 17", "cursor 39", "cursor 2"));
+  EXPECT_EQ(widget->cursorPosition(), 2);
+  EXPECT_EQ(widget->property("cursorPosition").toLongLong(), 2);
+}
+
+TEST_F(QuindleWidgetTest, TheSelectionIsSignalledWithItsStartAndLengthWhenItChanges) {
+  widget->setData(QByteArray(40, 'a'));
+  QSignalSpy spy(widget, &QuindleWidget::selectionChanged);
+  EXPECT_EQ(widget->selectionStart(), -1);
+  EXPECT_EQ(widget->selectionLength(), 0);
+  widget->setSelection(5, 3);
+  widget->setSelection(5, 3);
+  widget->selectAll();
+  hex().SetSelection(10, 11, true);
+  widget->setSelection(10, 0);
+  widget->setSelection(10, 0);
+  ASSERT_EQ(spy.count(), 4);
+  const QList<QList<QVariant>> expected{{5LL, 3LL}, {0LL, 40LL}, {10LL, 2LL}, {-1LL, 0LL}};
+  for (int i = 0; i < spy.count(); ++i) EXPECT_EQ(spy.at(i), expected.at(i)) << i;
+  widget->setSelection(8, 4);
+  EXPECT_EQ(widget->property("selectionStart").toLongLong(), 8);
+  EXPECT_EQ(widget->property("selectionLength").toLongLong(), 4);
+  // The caret and the selection stay apart.
+  EXPECT_EQ(widget->cursorPosition(), 0);
+}
+
+TEST_F(QuindleWidgetTest, ReadOnlyIsTheEditingOptionClearedAndKeepsTheUserFromChangingTheBytes) {
+  widget->setData("ABCD");
+  Record();
+  widget->setReadOnly(true);
+  widget->setReadOnly(true);
+  EXPECT_EQ(hex().GetOptions() & OptionBit(hoEditing), 0);
+  EXPECT_FALSE(widget->options().testFlag(QuindleWidget::Editing));
+  EXPECT_TRUE(widget->property("readOnly").toBool());
+  // Cut and paste leave the bytes alone; the calls of the interface still change them.
+  widget->setSelection(0, 2);
+  widget->copy();
+  widget->cut();
+  widget->paste();
+  EXPECT_EQ(widget->data(), QByteArray("ABCD"));
+  EXPECT_TRUE(widget->insert(4, "E"));
+  widget->setOptions(QuindleWidget::Editing | QuindleWidget::ShowCaret);
+  EXPECT_FALSE(widget->isReadOnly());
+  EXPECT_THAT(Signals(), ElementsAre("read-only", "selection 0 2", "data", "modified", "can undo", "editable"));
+}
+
+TEST_F(QuindleWidgetTest, ModifiedFollowsTheChangesTheSaveAndSetModified) {
+  widget->setData("ABCD");
+  QSignalSpy spy(widget, &QuindleWidget::modificationChanged);
+  widget->replace(0, "x");
+  widget->replace(1, "y");
+  widget->setModified(false);
+  widget->setModified(false);
+  widget->setModified(true);
+  ASSERT_EQ(spy.count(), 3);
+  EXPECT_EQ(spy.at(0).at(0).toBool(), true);
+  EXPECT_EQ(spy.at(1).at(0).toBool(), false);
+  EXPECT_EQ(spy.at(2).at(0).toBool(), true);
+  EXPECT_TRUE(widget->property("modified").toBool());
+  EXPECT_TRUE(hex().GetModified());
+}
+
+TEST_F(QuindleWidgetTest, CutCopyAndPasteMoveTheSelectedBytesThroughTheClipboard) {
+  widget->setData("ABCDEF");
+  widget->setSelection(1, 2);
+  widget->copy();
+  widget->setCursorPosition(5);
+  widget->setSelection(0, 0);
+  Record();
+  widget->paste();
+  EXPECT_EQ(widget->data(), QByteArray("ABCDEBCF"));
+  widget->setSelection(0, 3);
+  widget->cut();
+  EXPECT_EQ(widget->data(), QByteArray("DEBCF"));
+  const std::vector<std::string> emitted = Signals();
+  EXPECT_EQ(std::count(emitted.begin(), emitted.end(), "data"), 2);
+  EXPECT_NE(std::find(emitted.begin(), emitted.end(), "selection -1 0"), emitted.end());
+}
+
+TEST_F(QuindleWidgetTest, TheNewPropertiesNotifyAndStayOutOfForms) {
+  struct Case {
+    const char* property;
+    const char* notify;
+    bool designable;
+  };
+  const Case cases[] = {
+      {"cursorPosition", "cursorPositionChanged", false}, {"selectionStart", "selectionChanged", false},
+      {"selectionLength", "selectionChanged", false},     {"modified", "modificationChanged", false},
+      {"readOnly", "readOnlyChanged", true},
+  };
+  const QMetaObject& meta = QuindleWidget::staticMetaObject;
+  for (const Case& c : cases) {
+    const QMetaProperty p = meta.property(meta.indexOfProperty(c.property));
+    ASSERT_TRUE(p.isValid()) << c.property;
+    EXPECT_EQ(p.notifySignal().name(), c.notify) << c.property;
+    EXPECT_EQ(p.isDesignable(), c.designable) << c.property;
+    EXPECT_EQ(p.isStored(), c.designable) << c.property;
+  }
+}
+
+// ---- the Qt interface: search
+
+TEST_F(QuindleWidgetTest, TheSearchesAnswerTheOffsetOfTheFirstHitAndMoveNothing) {
+  QByteArray bytes("ab Abc abc ");  // 0..10
+  bytes += QByteArray("\x01\x00\x00\x00", 4);  // 11: 1 as a 32-bit integer
+  bytes += QByteArray("\xFE\xFF", 2);          // 15: -2 as a 16-bit integer
+  const double stored = 1.0005;
+  bytes += QByteArray(reinterpret_cast<const char*>(&stored), 8);  // 17
+  bytes += QByteArray("A\0B\0", 4);                                // 25: "AB" in UTF-16LE
+  widget->setData(bytes);
+  widget->setCursorPosition(20);
+  widget->setSelection(6, 5);  // " abc "
+  Record();
+
+  using Text = QuindleWidget::TextSearchOptions;
+  Text exactCase;
+  exactCase.caseSensitivity = Qt::CaseSensitive;
+  Text anyPart;
+  anyPart.wholeWords = false;
+  Text utf16;
+  utf16.utf16 = true;
+  utf16.wholeWords = false;
+  Text inSelection;
+  inSelection.inSelection = true;
+  QuindleWidget::HexSearchOptions wildcards;
+  wildcards.wildcards = true;
+  QuindleWidget::IntegerSearchOptions int16;
+  int16.type = QuindleIntegerType::Int16;
+  QuindleWidget::FloatSearchOptions exactFloat;
+  exactFloat.useTolerance = false;
+  struct Case {
+    const char* name;
+    qint64 found;
+    qint64 expected;
+  };
+  const Case cases[] = {
+      {"bytes", widget->indexOf("bc"), 4},
+      {"bytes from an offset", widget->indexOf("bc", 5), 8},
+      {"bytes not there", widget->indexOf("zz"), -1},
+      {"no bytes at the start", widget->indexOf(QByteArray(), 3), 3},
+      {"text, whole words, any case", widget->indexOfText("abc"), 3},
+      {"text, whole words, this case", widget->indexOfText("abc", 0, exactCase), 7},
+      {"text, any part", widget->indexOfText("b", 0, anyPart), 1},
+      {"text in UTF-16", widget->indexOfText("ab", 0, utf16), 25},
+      {"text in the selection", widget->indexOfText("ABC", 0, inSelection), 7},
+      {"text in the selection from past it", widget->indexOfText("ABC", 8, inSelection), -1},
+      {"hex", widget->indexOfHex("0100"), 11},
+      {"hex with a wildcard", widget->indexOfHex("FE3F", 0, wildcards), 15},
+      {"integer", widget->indexOfInteger(1), 11},
+      {"integer, 16 bits", widget->indexOfInteger(-2, 0, int16), 15},
+      {"integer out of its type's range", widget->indexOfInteger(-1), -1},
+      {"float within the tolerance", widget->indexOfFloat(1.0), 17},
+      {"float, exact", widget->indexOfFloat(1.0, 0, exactFloat), -1},
+      {"from the end", widget->indexOf("A", widget->dataSize()), -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.found, c.expected) << c.name;
+  EXPECT_EQ(widget->errorString(), "");
+  EXPECT_THAT(Signals(), IsEmpty());
+  EXPECT_EQ(widget->cursorPosition(), 20);
+  EXPECT_EQ(widget->selectionStart(), 6);
+  EXPECT_EQ(widget->selectionLength(), 5);
+  // The control's own search options stay as the host left them.
+  EXPECT_TRUE(hex().TextSearchOptions.WholeWord);
+  EXPECT_FALSE(hex().TextSearchOptions.MatchCase);
+  EXPECT_FALSE(hex().HexSearchOptions.UseWildcard);
+  EXPECT_EQ(hex().IntSearchOptions.IntType, itLongWord);
+  EXPECT_TRUE(hex().FloatSearchOptions.UseTolerance);
+  // Without a selection, a search in the selection finds nothing.
+  widget->setSelection(0, 0);
+  EXPECT_EQ(widget->indexOfText("abc", 0, inSelection), -1);
+  EXPECT_EQ(widget->errorString(), "");
+}
+
+TEST_F(QuindleWidgetTest, ASearchLeavesTheViewTheScrollBarAndTheCaretsDigitAsTheyWere) {
+  QByteArray bytes(16 * 2000, 'q');
+  bytes.replace(16 * 1500 + 3, 4, "find");
+  widget->setData(bytes);
+  widget->setCursorPosition(40);
+  hex().MoveCaret(1, false);  // the caret on the second digit of byte 40
+  hex().SetTopRow(700);       // the view far from the caret and from the hit
+  QScrollBar* bar = backend->ScrollBar(hex().Handle(), SB_VERT);
+  ASSERT_NE(bar, nullptr);
+  hex().UpdateScrollPos(skVertical, 700);
+  const int64_t dlen = hex().GetDLen();
+  Record();
+  EXPECT_EQ(widget->indexOf("find", 100), 16 * 1500 + 3);
+  EXPECT_EQ(widget->indexOf("nowhere", 100), -1);
+  EXPECT_EQ(hex().GetTopRow(), 700);
+  EXPECT_EQ(bar->value(), 700);
+  EXPECT_EQ(hex().GetDLen(), dlen);
+  EXPECT_EQ(widget->cursorPosition(), 40);
+  EXPECT_THAT(Signals(), IsEmpty());
+}
+
+// ---- colours from the palette
+
+class QuindleWidgetPaletteTest : public QuindleWidgetTest {
+ protected:
+  void SetUp() override {
+    saved = QApplication::palette();
+    QuindleWidgetTest::SetUp();
+    widget->setData(QByteArray(64, 'a'));
+    dark = saved;
+    dark.setColor(QPalette::Base, QColor(0x20, 0x22, 0x24));
+    dark.setColor(QPalette::Text, QColor(0xE0, 0xE2, 0xE4));
+    dark.setColor(QPalette::Link, QColor(0x60, 0xB0, 0xFF));
+  }
+  void TearDown() override {
+    QApplication::setPalette(saved);
+    QuindleWidgetTest::TearDown();
+  }
+  // The colour of the blank between the first two bytes of the second row, which is drawn in
+  // the hex area's back colour, and the address area's first pixel of that row.
+  TColor HexGapPixel() {
+    Settle();
+    const QImage image = backend->ClientWidget(hex().Handle())->grab().toImage();
+    const int w = hex().Canvas()->TextWidth("H"), h = hex().Canvas()->TextHeight("H");
+    return PixelOf(image, hex().GetHexAreaLeft() + 2 * w + w / 2, h + h / 2);
+  }
+  QPalette saved, dark;
+};
+
+TEST_F(QuindleWidgetPaletteTest, ADarkApplicationPaletteGivesADarkHexArea) {
+  QApplication::setPalette(dark);
+  EXPECT_EQ(HexGapPixel(), LayerColorOf(qRgb(0x20, 0x22, 0x24)));
+  EXPECT_EQ(hex().GetCharAttrByRowCol(1, 0, true),
+            GetCharAttr(LayerColorOf(qRgb(0xE0, 0xE2, 0xE4)), LayerColorOf(qRgb(0x20, 0x22, 0x24))));
+  EXPECT_EQ(hex().GetColors()->DrawnAddressColor(),
+            GetCharAttr(LayerColorOf(qRgb(0x60, 0xB0, 0xFF)), LayerColorOf(qRgb(0x20, 0x22, 0x24))));
+  // The stored colours, which a form keeps, are the defaults still.
+  EXPECT_EQ(widget->hexBackColor(), QColor(Qt::white));
+  QApplication::setPalette(saved);
+  EXPECT_EQ(HexGapPixel(), LayerColorOf(saved.color(QPalette::Base).rgb()));
+}
+
+TEST_F(QuindleWidgetPaletteTest, AColourTheHostSetsWinsOverThePalette) {
+  widget->setHexBackColor(QColor(0x80, 0x10, 0x10));
+  QApplication::setPalette(dark);
+  EXPECT_EQ(HexGapPixel(), LayerColorOf(qRgb(0x80, 0x10, 0x10)));
+  EXPECT_EQ(hex().GetCharAttrByRowCol(1, 0, true).ForeColor, LayerColorOf(qRgb(0xE0, 0xE2, 0xE4)));
+  widget->resetHexBackColor();
+  EXPECT_EQ(HexGapPixel(), LayerColorOf(qRgb(0x20, 0x22, 0x24)));
+}
+
+TEST_F(QuindleWidgetPaletteTest, TheWidgetsOwnPaletteIsFollowedToo) {
+  widget->setPalette(dark);
+  EXPECT_EQ(HexGapPixel(), LayerColorOf(qRgb(0x20, 0x22, 0x24)));
+}
+
+TEST_F(QuindleWidgetPaletteTest, AddressesTakeTheTextColourWhereTheLinkColourWouldNotStandOut) {
+  dark.setColor(QPalette::Link, QColor(0, 0, 0xFF));  // the light theme's blue on the dark base
+  QApplication::setPalette(dark);
+  Settle();
+  EXPECT_EQ(hex().GetColors()->DrawnAddressColor().ForeColor, LayerColorOf(qRgb(0xE0, 0xE2, 0xE4)));
+}
+
+// ---- accessibility
+
+TEST_F(QuindleWidgetTest, TheAccessibleInterfaceIsAnEditableTextOfTheBytesInHex) {
+  widget->setData(QByteArray("\x00\x01\x41\xFF\x10", 5));
+  widget->setCursorPosition(2);
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+  ASSERT_NE(iface, nullptr);
+  EXPECT_EQ(iface->role(), QAccessible::EditableText);
+  EXPECT_EQ(iface->text(QAccessible::Name), "Hex editor");
+  widget->setAccessibleName("Firmware image");
+  EXPECT_EQ(iface->text(QAccessible::Name), "Firmware image");
+  EXPECT_EQ(iface->text(QAccessible::Description), "5 bytes");
+  EXPECT_EQ(iface->text(QAccessible::Value), "Offset 2 (0x2), byte 0x41 (65)");
+  EXPECT_TRUE(iface->state().editable);
+  widget->setReadOnly(true);
+  EXPECT_TRUE(iface->state().readOnly);
+  EXPECT_FALSE(iface->state().editable);
+
+  QAccessibleTextInterface* text = iface->textInterface();
+  ASSERT_NE(text, nullptr);
+  // Reading leaves the reason of the program's last refused call alone.
+  EXPECT_FALSE(widget->insert(-1, "a"));
+  iface->text(QAccessible::Value);
+  text->text(0, 5);
+  EXPECT_EQ(widget->errorString(), "insert: offset -1 is negative");
+  EXPECT_EQ(text->characterCount(), 14);
+  EXPECT_EQ(text->text(0, 14), "00 01 41 FF 10");
+  EXPECT_EQ(text->text(4, 10), "1 41 F");
+  EXPECT_EQ(text->cursorPosition(), 6);
+  hex().MoveCaret(1, false);  // the second digit
+  EXPECT_EQ(text->cursorPosition(), 7);
+  int start = 0, end = 0;
+  EXPECT_EQ(text->textAtOffset(4, QAccessible::WordBoundary, &start, &end), "01 ");
+  EXPECT_EQ(start, 3);
+  EXPECT_EQ(end, 6);
+  EXPECT_EQ(text->textAfterOffset(4, QAccessible::WordBoundary, &start, &end), "41 ");
+  EXPECT_EQ(text->textBeforeOffset(4, QAccessible::WordBoundary, &start, &end), "00 ");
+  EXPECT_EQ(text->textAtOffset(13, QAccessible::CharBoundary, &start, &end), "0");
+
+  EXPECT_EQ(text->selectionCount(), 0);
+  widget->setSelection(1, 2);
+  EXPECT_EQ(text->selectionCount(), 1);
+  text->selection(0, &start, &end);
+  EXPECT_EQ(start, 3);
+  EXPECT_EQ(end, 8);
+  // Set through the interface: every byte with a character in the range.
+  text->setSelection(0, 7, 10);
+  EXPECT_EQ(widget->selectionStart(), 2);
+  EXPECT_EQ(widget->selectionLength(), 2);
+  text->removeSelection(0);
+  EXPECT_EQ(widget->selectionLength(), 0);
+  text->setCursorPosition(12);
+  EXPECT_EQ(widget->cursorPosition(), 4);
+  // The caret's cell on the screen leads back to the caret's character.
+  const QRect cell = text->characterRect(12);
+  ASSERT_FALSE(cell.isEmpty());
+  EXPECT_EQ(text->offsetAtPoint(cell.center()), 12);
+}
+
+TEST_F(QuindleWidgetTest, AssistiveTechnologyHearsOfTheCaretTheSelectionAndTheText) {
+  widget->setData("ABCDEFGH");
+  if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+  ASSERT_EQ(QApplication::focusWidget(), nullptr);
+  std::vector<std::string> heard;
+  std::vector<QObject*> subjects;
+  QuindleAccessible::SetEventObserver([&](QAccessibleEvent* e) {
+    std::string line;
+    switch (e->type()) {
+      case QAccessible::TextCaretMoved:
+        line = "caret " + std::to_string(static_cast<QAccessibleTextCursorEvent*>(e)->cursorPosition());
+        break;
+      case QAccessible::TextSelectionChanged: {
+        auto* s = static_cast<QAccessibleTextSelectionEvent*>(e);
+        line = "selection " + std::to_string(s->selectionStart()) + " " + std::to_string(s->selectionEnd());
+        break;
+      }
+      case QAccessible::ValueChanged:
+        line = "value " + static_cast<QAccessibleValueChangeEvent*>(e)->value().toString().toStdString();
+        break;
+      case QAccessible::TextInserted:
+        line = "inserted " + static_cast<QAccessibleTextInsertEvent*>(e)->textInserted().toStdString() + " at " +
+               std::to_string(static_cast<QAccessibleTextInsertEvent*>(e)->changePosition());
+        break;
+      case QAccessible::TextRemoved:
+        line = "removed " + static_cast<QAccessibleTextRemoveEvent*>(e)->textRemoved().toStdString();
+        break;
+      case QAccessible::TextUpdated: {
+        auto* u = static_cast<QAccessibleTextUpdateEvent*>(e);
+        line = "updated " + u->textRemoved().toStdString() + " to " + u->textInserted().toStdString();
+        break;
+      }
+      case QAccessible::DescriptionChanged: line = "description"; break;
+      default: line = "other"; break;
+    }
+    subjects.push_back(e->object());
+    heard.push_back(line);
+  });
+  widget->setCursorPosition(2);
+  widget->setSelection(1, 2);
+  widget->insert(0, "\x7F");
+  widget->remove(0, 1);
+  widget->replace(2, "z");
+  QuindleAccessible::SetEventObserver(nullptr);
+  EXPECT_THAT(heard, ElementsAre("caret 6", "value Offset 2 (0x2), byte 0x43 (67)", "selection 3 8", "description",
+                                 "value Offset 2 (0x2), byte 0x42 (66)", "inserted 7F at 0", "description",
+                                 "value Offset 2 (0x2), byte 0x43 (67)", "removed 7F", "description",
+                                 "value Offset 2 (0x2), byte 0x7A (122)", "updated 43 to 7A"));
+  // Without the focus the events are about the widget itself.
+  for (QObject* subject : subjects) EXPECT_EQ(subject, widget);
+}
+
+TEST_F(QuindleWidgetTest, TheFocusedWidgetOfTheControlIsTheSameEditableTextAndTheEventsAreAboutIt) {
+  widget->setData("ABCDEFGH");
+  widget->setFocus();
+  Settle();
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  ASSERT_NE(focus, widget);
+  ASSERT_TRUE(widget->isAncestorOf(focus));
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(focus);
+  ASSERT_NE(iface, nullptr);
+  EXPECT_EQ(iface->role(), QAccessible::EditableText);
+  EXPECT_TRUE(iface->state().focused);
+  ASSERT_NE(iface->textInterface(), nullptr);
+  EXPECT_EQ(iface->textInterface()->text(0, 5), "41 42");
+  std::vector<QObject*> subjects;
+  QuindleAccessible::SetEventObserver([&](QAccessibleEvent* e) { subjects.push_back(e->object()); });
+  widget->setCursorPosition(3);
+  QuindleAccessible::SetEventObserver(nullptr);
+  ASSERT_FALSE(subjects.empty());
+  for (QObject* subject : subjects) EXPECT_EQ(subject, focus);
+  EXPECT_EQ(iface->text(QAccessible::Value), "Offset 3 (0x3), byte 0x44 (68)");
 }
 
 }  // namespace

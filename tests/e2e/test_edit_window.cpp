@@ -1,0 +1,88 @@
+// quindle-edit's window on Qt's offscreen platform, for what the X tools cannot read: the status
+// bar's words for an empty document and a read-only file, and the actions a read-only file leaves.
+#include "EditorWindow.h"
+#include "tests/qt/QtTestSupport.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QSettings>
+#include <QStatusBar>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class EditorWindowTest : public QtBackendTest {
+ protected:
+  void SetUp() override {
+    QtBackendTest::SetUp();
+    // Settings of their own: no recent files or window geometry from elsewhere.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString((directory / "config").string()));
+    window = std::make_unique<TEditorWindow>();
+  }
+  void TearDown() override {
+    window.reset();
+    std::filesystem::remove_all(directory);
+    QtBackendTest::TearDown();
+  }
+  QString File(const std::string& name, const std::string& bytes, std::filesystem::perms perms) {
+    std::filesystem::create_directories(directory);
+    const std::filesystem::path path = directory / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    std::filesystem::permissions(path, perms);
+    return QString::fromStdString(path.string());
+  }
+  // The texts of the status bar's labels, in order.
+  QStringList StatusLabels() const {
+    QStringList texts;
+    for (const QLabel* label : window->statusBar()->findChildren<QLabel*>())
+      if (!label->text().isEmpty()) texts << label->text();
+    return texts;
+  }
+  QAction* Action(const QString& text) const {
+    for (QAction* a : window->findChildren<QAction*>())
+      if (a->text() == text) return a;
+    return nullptr;
+  }
+
+  std::filesystem::path directory = std::filesystem::temp_directory_path() / ("quindle-window-" + std::to_string(getpid()));
+  std::unique_ptr<TEditorWindow> window;
+};
+
+TEST_F(EditorWindowTest, AnEmptyFileIsAnEmptyDocumentOfZeroBytes) {
+  ASSERT_TRUE(window->OpenFile(File("empty.bin", "", std::filesystem::perms(0644))));
+  EXPECT_TRUE(window->IsEmptyDocument());
+  EXPECT_FALSE(window->IsModified());
+  EXPECT_EQ(window->Control().GetDataSize(), 1) << "the control holds the one byte it needs";
+  EXPECT_EQ(StatusLabels(), (QStringList{"Empty", "0 bytes", "OVR"}));
+}
+
+TEST_F(EditorWindowTest, AOneByteFileIsNoEmptyDocument) {
+  ASSERT_TRUE(window->OpenFile(File("one.bin", std::string(1, '\0'), std::filesystem::perms(0644))));
+  EXPECT_FALSE(window->IsEmptyDocument());
+  EXPECT_TRUE(StatusLabels().contains("1 bytes"));
+}
+
+TEST_F(EditorWindowTest, AReadOnlyFileSaysSoAndLeavesOnlySaveAs) {
+  ASSERT_TRUE(window->OpenFile(File("ro.bin", "abcd", std::filesystem::perms(0444))));
+  EXPECT_EQ(window->windowTitle(), "ro.bin[*] (read-only) - quindle-edit");
+  EXPECT_TRUE(StatusLabels().contains("Read-only: Save As writes a copy"));
+  EXPECT_EQ(window->Control().GetOptions() & quindle::OptionBit(quindle::hoEditing), 0);
+  ASSERT_NE(Action("&Save"), nullptr);
+  EXPECT_FALSE(Action("&Save")->isEnabled());
+  EXPECT_TRUE(Action("Save &As...")->isEnabled());
+  EXPECT_TRUE(Action("Read-Onl&y")->isChecked());
+}
+
+TEST_F(EditorWindowTest, AWritableFileOpensForEditing) {
+  ASSERT_TRUE(window->OpenFile(File("rw.bin", "abcd", std::filesystem::perms(0644))));
+  EXPECT_EQ(window->windowTitle(), "rw.bin[*] - quindle-edit");
+  EXPECT_NE(window->Control().GetOptions() & quindle::OptionBit(quindle::hoEditing), 0);
+  EXPECT_TRUE(Action("&Save")->isEnabled());
+  EXPECT_EQ(StatusLabels(), (QStringList{"Offset 0x00000000 (0)", "No selection", "4 bytes", "OVR"}));
+}
+
+}  // namespace
