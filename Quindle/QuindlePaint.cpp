@@ -101,6 +101,11 @@ void TCustomQuindle::DrawAddrRow(int32_t screenRow, int32_t row) {
   Canvas()->FillRect(Rect(0, y, GetAddrAreaLeft(), y + FCharHeight));
   const uint32_t address = static_cast<uint32_t>(row) * RowBytes;
   DrawText(GetAddrAreaLeft(), y, IntToHex(address, 8) + ": ", addressColor);
+  // A bookmarked row shows the bookmark's number over its colon, in the colours swapped.
+  const int32_t bookmark = FShowBookmarks ? BookmarkOnRow(row) : -1;
+  if (bookmark >= 0)
+    DrawText(GetAddrAreaLeft() + 8 * FCharWidth, y, AnsiString(1, static_cast<char>('0' + bookmark)),
+             GetCharAttr(addressColor.BackColor, addressColor.ForeColor));
 }
 
 void TCustomQuindle::DrawHexRow(int32_t screenRow, int32_t row) {

@@ -146,7 +146,10 @@ AnsiString TCustomQuindle::GetChrAreaStr(int32_t row) const {
 TCharAttr TCustomQuindle::GetCharAttrByRowCol(int32_t row, int32_t col, bool inHexArea) const {
   const int32_t offset = GetOffset(row, col);
   if (FSelected && FSelStart <= offset && offset <= FSelEnd) return FColors->FSelectionColor;
-  return inHexArea ? FColors->DrawnHexColor() : FColors->DrawnCharColor();
+  if (!inHexArea) return FColors->DrawnCharColor();
+  const TCharAttr hex = FColors->DrawnHexColor();
+  if (IsByteChanged(offset)) return GetCharAttr(FChangedColor, hex.BackColor);
+  return hex;
 }
 
 }  // namespace quindle

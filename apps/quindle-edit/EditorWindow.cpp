@@ -2,6 +2,8 @@
 // reaching the control through its programming interface.
 #include "EditorWindow.h"
 
+#include "EditorFeatures.h"
+
 #include "host/Classes.h"
 #include "host/Clipbrd.h"
 #include "host/CodePage.h"
@@ -60,6 +62,7 @@ TEditorWindow::TEditorWindow() {
   statusBar()->addPermanentWidget(FSizeLabel);
   statusBar()->addPermanentWidget(FModifiedLabel);
   BuildMenus();
+  InstallEditorFeatures(*this);
   connect(FEditor, &QuindleWidget::dataChanged, this, [this] {
     TrackHistory();
     UpdateStatus();
