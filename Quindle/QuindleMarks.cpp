@@ -26,6 +26,13 @@ bool TCustomQuindle::IsByteChanged(int32_t offset) const {
   return FMarkChanges && offset >= 0 && static_cast<size_t>(offset) < FChanged.size() && FChanged[static_cast<size_t>(offset)];
 }
 
+bool TCustomQuindle::RowHasChangedByte(int32_t row) const {
+  const int64_t first = static_cast<int64_t>(row) * 16;
+  for (int64_t i = first; i < first + 16; ++i)
+    if (IsByteChanged(static_cast<int32_t>(i))) return true;
+  return false;
+}
+
 void TCustomQuindle::SetChangedColor(TColor color) {
   FChangedColor = color;
   if (FMarkChanges) DoPaint();
