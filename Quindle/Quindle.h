@@ -725,6 +725,8 @@ class TCustomQuindle : public TCustomControl {
   void GetEditorText(TStrings* lines, bool withAddress, bool selectionOnly);
 
   // ---- update brackets (QuindleUpdate.cpp)
+  // A paint cycle the window system runs inside a bracket, and a change of focus, font or
+  // options, still draw what they draw: the window needs its content, the caret its hide count.
   /// Opens an update bracket (brackets nest): until the outermost EndUpdate, data, selection and caret changes paint nothing, move no system caret and leave the scroll bars as they are; notifications fire as ever.
   void BeginUpdate();
   /// Closes the innermost bracket; the outermost brings the scroll bars up to date and repaints once. Raises EArgumentError when no bracket is open.

@@ -305,7 +305,8 @@ void TEditorWindow::UpdateStatus() {
     else
       FSelectionLabel->setText(tr("No selection"));
   }
-  FSizeLabel->setText(tr("%1 bytes").arg(empty ? 0 : c.GetDataSize()));
+  const int32_t size = empty ? 0 : c.GetDataSize();
+  FSizeLabel->setText(size == 1 ? tr("1 byte") : tr("%1 bytes").arg(size));
   FModifiedLabel->setText(IsModified() ? tr("Modified") : QString());
   FReadOnlyLabel->setText(FReadOnly ? tr("Read-only: Save As writes a copy") : QString());
   FSaveAction->setEnabled(!FReadOnly);

@@ -63,7 +63,7 @@ TEST_F(EditorWindowTest, AnEmptyFileIsAnEmptyDocumentOfZeroBytes) {
 TEST_F(EditorWindowTest, AOneByteFileIsNoEmptyDocument) {
   ASSERT_TRUE(window->OpenFile(File("one.bin", std::string(1, '\0'), std::filesystem::perms(0644))));
   EXPECT_FALSE(window->IsEmptyDocument());
-  EXPECT_TRUE(StatusLabels().contains("1 bytes"));
+  EXPECT_TRUE(StatusLabels().contains("1 byte"));
 }
 
 TEST_F(EditorWindowTest, AReadOnlyFileSaysSoAndLeavesOnlySaveAs) {
