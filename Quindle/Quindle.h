@@ -653,7 +653,7 @@ class TCustomQuindle : public TCustomControl {
   void SetMarkChanges(bool mark);
   /// True when marking is on and the byte at offset changed since the last load or ClearModified.
   bool IsByteChanged(int32_t offset) const;
-  /// The fore colour of changed bytes in the hex area (clRed unless set).
+  /// The fore colour of changed bytes (clRed unless set).
   TColor GetChangedColor() const { return FChangedColor; }
   /// Sets the fore colour of changed bytes; repaints while marking is on.
   void SetChangedColor(TColor color);
@@ -834,6 +834,7 @@ class TCustomQuindle : public TCustomControl {
   void MarkInserted(int32_t offset, int32_t count);
   void MarkDeleted(int32_t offset, int32_t count);
   void ResetMarks();
+  bool RowHasChangedByte(int32_t row) const;
   bool FMarkChanges = false;
   std::vector<bool> FChanged;
   TColor FChangedColor = clRed;

@@ -146,10 +146,9 @@ AnsiString TCustomQuindle::GetChrAreaStr(int32_t row) const {
 TCharAttr TCustomQuindle::GetCharAttrByRowCol(int32_t row, int32_t col, bool inHexArea) const {
   const int32_t offset = GetOffset(row, col);
   if (FSelected && FSelStart <= offset && offset <= FSelEnd) return FColors->FSelectionColor;
-  if (!inHexArea) return FColors->DrawnCharColor();
-  const TCharAttr hex = FColors->DrawnHexColor();
-  if (IsByteChanged(offset)) return GetCharAttr(FChangedColor, hex.BackColor);
-  return hex;
+  const TCharAttr area = inHexArea ? FColors->DrawnHexColor() : FColors->DrawnCharColor();
+  if (IsByteChanged(offset)) return GetCharAttr(FChangedColor, area.BackColor);
+  return area;
 }
 
 }  // namespace quindle
