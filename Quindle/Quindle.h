@@ -367,8 +367,8 @@ class TCustomQuindle : public TCustomControl {
   void SetColors(const TQuindleColors* colors);
   /// Whether the bytes changed since the control was made or ClearModified was called.
   bool GetModified() const { return FModified; }
-  /// Marks the bytes as unchanged.
-  void ClearModified() { FModified = false; }
+  /// Marks the bytes as unchanged and forgets which bytes changed (QuindleMarks.cpp).
+  void ClearModified();
   /// Sets or clears the modified flag, for a host that tracks its own save points; no event.
   void SetModified(bool modified) { FModified = modified; }
   /// How the character area shows bytes (the DrawCharStyle property).
@@ -665,6 +665,36 @@ class TCustomQuindle : public TCustomControl {
   /// Types a character over the caret's byte.
   void DoCharKeyForChrArea(char key);
 
+  // ---- marks drawn on the bytes (QuindleMarks.cpp)
+  /// True while bytes changed since the last load or ClearModified are drawn in ChangedColor.
+  bool GetMarkChanges() const { return FMarkChanges; }
+  /// Starts (from a clean slate) or stops marking changed bytes; off by default.
+  void SetMarkChanges(bool mark);
+  /// True when marking is on and the byte at offset changed since the last load or ClearModified.
+  bool IsByteChanged(int32_t offset) const;
+  /// The fore colour of changed bytes (clRed unless set).
+  TColor GetChangedColor() const { return FChangedColor; }
+  /// Sets the fore colour of changed bytes; repaints while marking is on.
+  void SetChangedColor(TColor color);
+  /// True while a bookmarked row shows the bookmark's digit in its address; off by default.
+  bool GetShowBookmarks() const { return FShowBookmarks; }
+  /// Shows or hides the bookmark numbers in the address column.
+  void SetShowBookmarks(bool show);
+  /// The lowest bookmark number set on a byte of the row, or -1.
+  int32_t BookmarkOnRow(int32_t row) const;
+  /// The offset of the byte a bookmark is on, or -1 when it is not set.
+  int32_t BookmarkOffset(int32_t index) const;
+
+  // ---- insert mode (QuindleInsert.cpp)
+  /// True while typing inserts new bytes instead of overwriting them; off by default.
+  bool GetInsertMode() const { return FInsertMode; }
+  /// Switches between inserting and overwriting; in insert mode Delete and Backspace delete bytes.
+  void SetInsertMode(bool insert);
+  /// Insert mode's Delete: the selection, or else the byte at the caret, as one undoable change.
+  void DoDeleteKey();
+  /// Insert mode's Backspace: the selection, or else the byte before the caret, as one undoable change.
+  void DoBackspaceKey();
+
   // ---- mouse (QuindleMouse.cpp)
   /// Scrolls row by row while a drag holds the pointer above or below the rows.
   void DoMouseRoll();
@@ -714,6 +744,8 @@ class TCustomQuindle : public TCustomControl {
   void GetEditorText(TStrings* lines, bool withAddress, bool selectionOnly);
 
   // ---- update brackets (QuindleUpdate.cpp)
+  // A paint cycle the window system runs inside a bracket, and a change of focus, font or
+  // options, still draw what they draw: the window needs its content, the caret its hide count.
   /// Opens an update bracket (brackets nest): until the outermost EndUpdate, data, selection and caret changes paint nothing, move no system caret and leave the scroll bars as they are; notifications fire as ever.
   void BeginUpdate();
   /// Closes the innermost bracket; the outermost brings the scroll bars up to date and repaints once. Raises EArgumentError when no bracket is open.
@@ -806,6 +838,29 @@ class TCustomQuindle : public TCustomControl {
   void BarRange(TScrollKind kind, int32_t& maximum, int32_t& page) const;
   // One typed byte put under the caret as one undoable change (QuindleTyping.cpp).
   void TypeByte(uint8_t value);
+  // One typed byte inserted at the caret as one undoable change (QuindleInsert.cpp); a second
+  // digit completes a byte whose first digit was inserted, within the same change.
+  void InsertTypedByte(uint8_t value, int32_t advance);
+  bool CompletesInsertedByte() const;
+  void CompleteInsertedByte(uint8_t value);
+  // InsertData and DeleteData with the caret position the redo record restores (QuindleData.cpp);
+  // below 0, where the caret stands.
+  void InsertBytes(int32_t offset, const void* source, int32_t count, bool record, int32_t redoCaret);
+  void DeleteBytes(int32_t offset, int32_t count, bool record, int32_t redoCaret);
+  bool FInsertMode = false;
+  // Which bytes changed, one flag per byte, kept only while FMarkChanges is on (QuindleMarks.cpp).
+  void MarkModified(int32_t offset, int32_t count);
+  void MarkInserted(int32_t offset, int32_t count);
+  void MarkDeleted(int32_t offset, int32_t count);
+  void ResetMarks();
+  bool RowHasChangedByte(int32_t row) const;
+  bool FMarkChanges = false;
+  std::vector<bool> FChanged;
+  TColor FChangedColor = clRed;
+  bool FShowBookmarks = false;
+  // The offset of a byte whose first digit was just inserted and whose second may follow; -1 when
+  // there is none. Any other change ends it.
+  int32_t FPendingInsert = -1;
   // The undo and the redo record of one change, copied before the change and filed once it is
   // done, so that a copy that finds no memory leaves the data and the history alone
   // (QuindleHistory.cpp). Both restore the caret where it stands when they are made.

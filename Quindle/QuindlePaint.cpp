@@ -118,6 +118,11 @@ void TCustomQuindle::DrawAddrRow(int32_t screenRow, int32_t row) {
   Canvas()->FillRect(Rect(0, y, GetAddrAreaLeft(), y + FCharHeight));
   const uint32_t address = static_cast<uint32_t>(row) * RowBytes;
   DrawText(GetAddrAreaLeft(), y, IntToHex(address, 8) + ": ", addressColor);
+  // A bookmarked row shows the bookmark's number over its colon, in the colours swapped.
+  const int32_t bookmark = FShowBookmarks ? BookmarkOnRow(row) : -1;
+  if (bookmark >= 0)
+    DrawText(GetAddrAreaLeft() + 8 * FCharWidth, y, AnsiString(1, static_cast<char>('0' + bookmark)),
+             GetCharAttr(addressColor.BackColor, addressColor.ForeColor));
 }
 
 void TCustomQuindle::DrawHexRow(int32_t screenRow, int32_t row) {
@@ -146,6 +151,19 @@ void TCustomQuindle::DrawChrRow(int32_t screenRow, int32_t row) {
   Canvas()->FillRect(Rect(GetChrAreaLeft() + (RowBytes - FLeftCol) * FCharWidth, y, ClientWidth(), y + FCharHeight));
 
   const int32_t rowStart = GetOffset(row, 0);
+  // A row with changed bytes goes in runs of one colour each, the selection's included.
+  if (FMarkChanges && RowHasChangedByte(row)) {
+    const int32_t shown = std::min<int32_t>(RowBytes, GetDataSize() - rowStart);
+    int32_t first = 0;
+    while (first < RowBytes) {
+      const TCharAttr colors = first < shown ? GetCharAttrByRowCol(row, first, false) : charColor;
+      int32_t end = first + 1;
+      while (end < RowBytes && (end < shown ? GetCharAttrByRowCol(row, end, false) : charColor) == colors) ++end;
+      DrawStrForChrRow(text.substr(first, end - first), screenRow, first, colors);
+      first = end;
+    }
+    return;
+  }
   const bool touchesSelection = FSelected && rowStart <= FSelEnd && rowStart + RowBytes - 1 >= FSelStart;
   if (!touchesSelection) {
     DrawStrForChrRow(text, screenRow, 0, charColor);

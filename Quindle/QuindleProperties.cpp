@@ -156,6 +156,9 @@ std::vector<TPropInfo> MakeQuindleProperties() {
       "Options", "TQuindleOptions", {"hoEditing", "hoShowCaret", "hoAutoHideSelection", "hoAllowSelect"},
       AllQuindleOptions, [](TPersistent& o) -> int64_t { return Control(o).GetOptions(); },
       [](TPersistent& o, int64_t v) { Control(o).SetOptions(static_cast<TQuindleOptions>(v)); }));
+  list.push_back(Boolean(
+      "InsertMode", true, false, [](TPersistent& o) -> int64_t { return Control(o).GetInsertMode(); },
+      [](TPersistent& o, int64_t v) { Control(o).SetInsertMode(v != 0); }));
   list.push_back(Event("OnChange", "TNotifyEvent"));
   list.push_back(Event("OnSelectionChange", "TNotifyEvent"));
   list.push_back(Event("OnCaretMove", "TNotifyEvent"));

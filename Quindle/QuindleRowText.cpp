@@ -156,7 +156,9 @@ std::u32string TCustomQuindle::GetUtf8AreaStr(int32_t row) const {
 TCharAttr TCustomQuindle::GetCharAttrByRowCol(int32_t row, int32_t col, bool inHexArea) const {
   const int32_t offset = GetOffset(row, col);
   if (FSelected && FSelStart <= offset && offset <= FSelEnd) return FColors->FSelectionColor;
-  return inHexArea ? FColors->DrawnHexColor() : FColors->DrawnCharColor();
+  const TCharAttr area = inHexArea ? FColors->DrawnHexColor() : FColors->DrawnCharColor();
+  if (IsByteChanged(offset)) return GetCharAttr(FChangedColor, area.BackColor);
+  return area;
 }
 
 }  // namespace quindle

@@ -3,6 +3,8 @@
 // before a save over a file that changed on the disk.
 #include "EditorWindow.h"
 
+#include "EditorFeatures.h"
+
 #include "host/FileReplace.h"
 #include "QuindleQt/QuindleWidget.h"
 
@@ -69,6 +71,7 @@ void TEditorWindow::TakeDocument(const QString& fileName, const QString& shownNa
   FFileName = fileName;
   FShownName = shownName;
   SetReadOnly(readOnly);
+  NoteFileTaken(*this, fileName);
 }
 
 void TEditorWindow::SetReadOnly(bool readOnly) {
