@@ -29,7 +29,7 @@ static_assert(Same(QuindleWidget::NoBorder, bsNone) && Same(QuindleWidget::Singl
 static_assert(Same(QuindleWidget::NoScrollBars, ssNone) && Same(QuindleWidget::HorizontalScrollBar, ssHorizontal) &&
               Same(QuindleWidget::VerticalScrollBar, ssVertical) && Same(QuindleWidget::BothScrollBars, ssBoth));
 static_assert(Same(QuindleWidget::GeneralChars, dcGeneral) && Same(QuindleWidget::DotForSpecialChars, dcDotForSpec) &&
-              Same(QuindleWidget::DoubleByteChars, dcDblByteChar));
+              Same(QuindleWidget::DoubleByteChars, dcDblByteChar) && Same(QuindleWidget::Utf8Chars, dcUtf8));
 static_assert(Same(QuindleWidget::Editing, OptionBit(hoEditing)) && Same(QuindleWidget::ShowCaret, OptionBit(hoShowCaret)) &&
               Same(QuindleWidget::AutoHideSelection, OptionBit(hoAutoHideSelection)) &&
               Same(QuindleWidget::AllowSelect, OptionBit(hoAllowSelect)));
