@@ -194,6 +194,20 @@ TEST_F(DumpAppTest, StandardInputAndFilesOfUnknownSizeAreReadToTheirEnd) {
     ASSERT_EQ(run.Status, 0) << name << ": " << run.Err;
     EXPECT_EQ(run.Out, Expected(file, false, 70000, 33)) << name;
   }
+  // Standard input that is a file is read from where it stands, as any other standard input.
+  {
+    const int in = ::open(file.c_str(), O_RDONLY);
+    ASSERT_EQ(::lseek(in, 100000, SEEK_SET), 100000);
+    const int saved = ::dup(0);
+    ::dup2(in, 0);
+    ::close(in);
+    const TRun rest = Run({"--select", "0:20", "-"});
+    ::dup2(saved, 0);
+    ::close(saved);
+    ASSERT_EQ(rest.Status, 0) << rest.Err;
+    const fs::path tail = WriteFile("tail.bin", std::vector<uint8_t>(bytes.begin() + 100000, bytes.begin() + 100020));
+    EXPECT_EQ(rest.Out, Expected(tail, true));
+  }
   // The size of a /proc file reads 0; its content is read as it comes.
   const std::vector<uint8_t> version = [] {
     std::ifstream in("/proc/version", std::ios::binary);
