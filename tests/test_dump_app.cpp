@@ -4,6 +4,7 @@
 #include "tests/support/QuindleFixture.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -217,6 +218,44 @@ TEST_F(DumpAppTest, StandardInputAndFilesOfUnknownSizeAreReadToTheirEnd) {
   const TRun proc = Run({"/proc/version"});
   ASSERT_EQ(proc.Status, 0) << proc.Err;
   EXPECT_EQ(proc.Out, Expected(WriteFile("version.bin", version), true));
+}
+
+TEST_F(DumpAppTest, EachRowOfAPipeIsOutAsSoonAsItsBytesAre) {
+  int in[2], out[2];
+  ASSERT_EQ(::pipe(in), 0);
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
+    ::execl(QUINDLE_DUMP_EXE, QUINDLE_DUMP_EXE, "-", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  const std::vector<uint8_t> bytes = RandomBytes(20, 6);
+  ASSERT_EQ(::write(in[1], bytes.data(), bytes.size()), 20);
+  // The input stays open: the first row must come while the program waits for more.
+  std::string first;
+  while (first.find('\n') == std::string::npos) {
+    pollfd ready{out[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 10000), 1) << "no row while the input is open";
+    char buffer[256];
+    const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+    ASSERT_GT(n, 0);
+    first.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(in[1]);
+  std::string rest;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) rest.append(buffer, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(first + rest, Expected(WriteFile("twenty.bin", bytes), true));
+  EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 1) << "the partial row waits for the end";
 }
 
 TEST_F(DumpAppTest, EmptyInputPrintsNothing) {

@@ -223,6 +223,8 @@ void Dump(const TArguments& args) {
     }
     WriteOut(out.data(), static_cast<size_t>(o - out.data()));
     if (last) break;
+    // Rows that are out reach a reader at once, even when the input pauses.
+    if (std::fflush(stdout) != 0) throw TDumpError(std::string("cannot write: ") + std::strerror(errno));
     std::memmove(in.data(), in.data() + used, held - used);
     held -= used;
     bufferStart += used;
