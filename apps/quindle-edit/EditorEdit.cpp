@@ -29,6 +29,18 @@ void TEditorWindow::TrackHistory() {
   if (Control().HistoryPosition() == FSavedPosition) Control().ClearModified();
 }
 
+void TEditorWindow::FollowEmptiness() {
+  TCustomQuindle& c = Control();
+  const bool empty = IsEmptyDocument();
+  if (empty && c.GetInsertMode()) {
+    FInsertWhenFilled = true;
+    c.SetInsertMode(false);
+  } else if (!empty && FInsertWhenFilled) {
+    FInsertWhenFilled = false;
+    c.SetInsertMode(true);
+  }
+}
+
 void TEditorWindow::StepHistory(bool undo) {
   if (undo)
     Control().Undo();

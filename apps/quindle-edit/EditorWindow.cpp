@@ -74,6 +74,7 @@ TEditorWindow::TEditorWindow() {
   auto* refresh = new QTimer(this);
   connect(refresh, &QTimer::timeout, this, [this] { UpdateStatus(); });
   refresh->start(200);
+  qApp->installEventFilter(this);
   NewDocument();
 }
 
@@ -291,7 +292,15 @@ bool TEditorWindow::IsEmptyDocument() const { return FEmptyPosition && Control()
 
 bool TEditorWindow::IsModified() const { return Control().GetModified(); }
 
+bool TEditorWindow::eventFilter(QObject* watched, QEvent* event) {
+  // A key typed right after a switch to insert mode finds the empty document typing over.
+  if (event->type() == QEvent::KeyPress) FollowEmptiness();
+  return QMainWindow::eventFilter(watched, event);
+}
+
 void TEditorWindow::UpdateStatus() {
+  // After every change: insert mode comes back once the document holds a byte.
+  FollowEmptiness();
   TCustomQuindle& c = Control();
   const bool empty = IsEmptyDocument();
   if (empty) {
