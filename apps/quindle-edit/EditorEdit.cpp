@@ -62,6 +62,13 @@ void TEditorWindow::EmptyDocument() {
   UpdateTitle();
 }
 
+bool TEditorWindow::DeletesEverything(bool deleteKey) const {
+  const TCustomQuindle& c = Control();
+  if (IsEmptyDocument() || !Editing(c) || !c.GetInsertMode()) return false;
+  if (c.GetSelLength() > 0) return c.GetSelLength() == c.GetDataSize();
+  return deleteKey && c.GetDataSize() == 1;
+}
+
 void TEditorWindow::Cut() {
   TCustomQuindle& c = Control();
   if (IsEmptyDocument() || !Editing(c) || c.GetSelLength() == 0) return;

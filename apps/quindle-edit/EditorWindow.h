@@ -74,6 +74,8 @@ class TEditorWindow : public QMainWindow {
   void PasteOver();
   // Makes the document empty as one undoable change, the bytes kept for Undo.
   void EmptyDocument();
+  // Whether Delete (or Backspace) in insert mode would take every byte of the document.
+  bool DeletesEverything(bool deleteKey) const;
   // After any change: the modified mark follows the history back to the saved state.
   void TrackHistory();
   // Undo (or Redo), then the modified mark as the history now stands: the control marks the data

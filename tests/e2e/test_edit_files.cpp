@@ -58,6 +58,22 @@ TEST_F(EditorOnX, TypingIntoAnEmptyFileInInsertModeGivesOnlyTheTypedByte) {
   ExpectSavedAs("\x20\x70");
 }
 
+TEST_F(EditorOnX, DeletingTheLastByteInInsertModeLeavesAnEmptyDocument) {
+  ASSERT_NO_FATAL_FAILURE(Open("A"));
+  X.Keys({"Insert", "Delete"});
+  ExpectSavedAs("");
+  EXPECT_TRUE(X.Windows(Editor->Pid(), MessageTitle).empty());
+  X.Keys({"ctrl+z"});
+  ExpectSavedAs("A");
+}
+
+TEST_F(EditorOnX, DeletingEverySelectedByteInInsertModeLeavesAnEmptyDocument) {
+  ASSERT_NO_FATAL_FAILURE(Open(FourBytes));
+  X.Keys({"Insert", "ctrl+a", "BackSpace"});
+  ExpectSavedAs("");
+  EXPECT_TRUE(X.Windows(Editor->Pid(), MessageTitle).empty());
+}
+
 TEST_F(EditorOnX, PastingIntoAnEmptyFileGivesExactlyThePastedBytes) {
   ASSERT_NO_FATAL_FAILURE(Open(""));
   const std::unique_ptr<TChildProcess> owner = X.OfferOnClipboard(PrivateFormat, "\x01\x02", Scratch.File("offered"));
