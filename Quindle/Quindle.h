@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <tuple>
+#include <string>
 #include <vector>
 
 namespace quindle {
@@ -36,8 +37,8 @@ constexpr TQuindleOptions OptionBit(TQuindleOption o) { return static_cast<TQuin
 /// The set of all four options, the default of a new control.
 constexpr TQuindleOptions AllQuindleOptions = 0x0F;
 
-/// How the character area shows bytes: all as characters, non-printable ones as dots, or double-byte characters whole.
-enum TDrawCharStyle : uint8_t { dcGeneral = 0, dcDotForSpec = 1, dcDblByteChar = 2 };
+/// How the character area shows bytes: all as characters, non-printable ones as dots, double-byte characters whole, or UTF-8.
+enum TDrawCharStyle : uint8_t { dcGeneral = 0, dcDotForSpec = 1, dcDblByteChar = 2, dcUtf8 = 3 };
 /// The named caret targets of TCustomQuindle::MoveCaret(TMoveCaretMode).
 enum TMoveCaretMode : uint8_t { mcStart = 0, mcEnd, mcSelStart, mcSelEnd, mcLineStart, mcLineEnd };
 /// A scroll bar: the horizontal or the vertical one.
@@ -63,6 +64,20 @@ constexpr bool IsWordDelimiter(uint8_t c) { return !IsLetter(c) && !IsDigit(c); 
 constexpr uint8_t UpCaseAscii(uint8_t c) { return (c >= 97 && c <= 122) ? static_cast<uint8_t>(c - 32) : c; }
 /// Whether a byte lies outside the printable ASCII range 32..126.
 constexpr bool IsNonPrintable(uint8_t c) { return c < 32 || c > 126; }
+
+/// What a byte is in UTF-8: where a character starts, a later byte of one, or a byte no character takes.
+enum TUtf8CellKind : uint8_t { ukChar = 0, ukContinuation = 1, ukInvalid = 2 };
+/// How one byte reads in UTF-8: its kind and, where a character starts, that character.
+struct TUtf8Cell {
+  TUtf8CellKind Kind = ukInvalid;  ///< what the byte is
+  char32_t Char = 0;               ///< the character when Kind is ukChar, else 0
+};
+/// How the byte at offset of the size bytes at data reads in UTF-8, looking back up to 3 bytes for the sequence that holds it.
+TUtf8Cell Utf8CellAt(const uint8_t* data, int32_t size, int32_t offset);
+/// The mark the UTF-8 style draws on the later bytes of a character (a middle dot).
+constexpr char32_t Utf8ContinuationMark = 0x00B7;
+/// What the UTF-8 style draws for a cell: the character, '.' for a control character or an invalid byte, the continuation mark.
+char32_t Utf8CellGlyph(const TUtf8Cell& cell);
 
 /// Whether every character of the text is a hex digit (true for empty text).
 bool IsHexString(const AnsiString& s);
@@ -525,12 +540,16 @@ class TCustomQuindle : public TCustomControl {
   AnsiString GetHexAreaStr(int32_t row) const;
   /// The character-area text of a row.
   AnsiString GetChrAreaStr(int32_t row) const;
+  /// The 16 characters the UTF-8 style draws for a row (Utf8CellGlyph of each byte, blanks past the data).
+  std::u32string GetUtf8AreaStr(int32_t row) const;
 
   // ---- painting and caret display (QuindlePaint.cpp)
   /// Sets how the character area shows bytes, and repaints.
   void SetDrawCharStyle(TDrawCharStyle style);
   /// Draws text at a client point in the given colours; the control's only text output.
   void DrawText(int32_t x, int32_t y, const AnsiString& text, const TCharAttr& colors);
+  /// Draws characters given by code point at a client point, one to a cell, in the given colours.
+  void DrawChars(int32_t x, int32_t y, const std::u32string& chars, const TCharAttr& colors);
   /// Draws the address area of a row on a screen row.
   void DrawAddrRow(int32_t screenRow, int32_t row);
   /// Draws the hex area of a row on a screen row.
@@ -653,7 +672,7 @@ class TCustomQuindle : public TCustomControl {
   void SetMarkChanges(bool mark);
   /// True when marking is on and the byte at offset changed since the last load or ClearModified.
   bool IsByteChanged(int32_t offset) const;
-  /// The fore colour of changed bytes in the hex area (clRed unless set).
+  /// The fore colour of changed bytes (clRed unless set).
   TColor GetChangedColor() const { return FChangedColor; }
   /// Sets the fore colour of changed bytes; repaints while marking is on.
   void SetChangedColor(TColor color);
@@ -834,6 +853,7 @@ class TCustomQuindle : public TCustomControl {
   void MarkInserted(int32_t offset, int32_t count);
   void MarkDeleted(int32_t offset, int32_t count);
   void ResetMarks();
+  bool RowHasChangedByte(int32_t row) const;
   bool FMarkChanges = false;
   std::vector<bool> FChanged;
   TColor FChangedColor = clRed;

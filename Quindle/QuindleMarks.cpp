@@ -26,24 +26,37 @@ bool TCustomQuindle::IsByteChanged(int32_t offset) const {
   return FMarkChanges && offset >= 0 && static_cast<size_t>(offset) < FChanged.size() && FChanged[static_cast<size_t>(offset)];
 }
 
+bool TCustomQuindle::RowHasChangedByte(int32_t row) const {
+  const int64_t first = static_cast<int64_t>(row) * 16;
+  for (int64_t i = first; i < first + 16; ++i)
+    if (IsByteChanged(static_cast<int32_t>(i))) return true;
+  return false;
+}
+
 void TCustomQuindle::SetChangedColor(TColor color) {
   FChangedColor = color;
   if (FMarkChanges) DoPaint();
 }
 
+// No flags at all stand for no changed byte: the flags are made at the first change, so that a
+// load of large data costs nothing more.
 void TCustomQuindle::ResetMarks() {
   FChanged.clear();
-  if (FMarkChanges) FChanged.assign(static_cast<size_t>(GetDataSize()), false);
+  FChanged.shrink_to_fit();
 }
 
 void TCustomQuindle::MarkModified(int32_t offset, int32_t count) {
   if (!FMarkChanges || count <= 0 || offset < 0) return;
+  if (FChanged.empty()) FChanged.assign(static_cast<size_t>(GetDataSize()), false);
   const size_t end = std::min(FChanged.size(), static_cast<size_t>(offset) + static_cast<size_t>(count));
   for (size_t i = static_cast<size_t>(offset); i < end; ++i) FChanged[i] = true;
 }
 
 void TCustomQuindle::MarkInserted(int32_t offset, int32_t count) {
-  if (!FMarkChanges || count <= 0 || offset < 0 || static_cast<size_t>(offset) > FChanged.size()) return;
+  if (!FMarkChanges || count <= 0 || offset < 0) return;
+  // Called once the data has its new size.
+  if (FChanged.empty()) FChanged.assign(static_cast<size_t>(std::max(0, GetDataSize() - count)), false);
+  if (static_cast<size_t>(offset) > FChanged.size()) return;
   FChanged.insert(FChanged.begin() + offset, static_cast<size_t>(count), true);
 }
 

@@ -144,7 +144,7 @@ std::vector<TPropInfo> MakeQuindleProperties() {
       "Visible", true, true, [](TPersistent& o) -> int64_t { return Control(o).Visible(); },
       [](TPersistent& o, int64_t v) { Control(o).SetVisible(v != 0); }));
   list.push_back(Enum(
-      "DrawCharStyle", "TDrawCharStyle", {"dcGeneral", "dcDotForSpec", "dcDblByteChar"}, true, dcDblByteChar,
+      "DrawCharStyle", "TDrawCharStyle", {"dcGeneral", "dcDotForSpec", "dcDblByteChar", "dcUtf8"}, true, dcDblByteChar,
       [](TPersistent& o) -> int64_t { return Control(o).GetDrawCharStyle(); },
       [](TPersistent& o, int64_t v) { Control(o).SetDrawCharStyle(static_cast<TDrawCharStyle>(v)); }));
   list.push_back(Integer(

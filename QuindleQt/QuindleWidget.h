@@ -129,7 +129,7 @@ class QuindleWidget : public QWidget {
   enum ScrollBarStyle { NoScrollBars = 0, HorizontalScrollBar = 1, VerticalScrollBar = 2, BothScrollBars = 3 };
   Q_ENUM(ScrollBarStyle)
   /// How the character area draws the bytes.
-  enum CharStyle { GeneralChars = 0, DotForSpecialChars = 1, DoubleByteChars = 2 };
+  enum CharStyle { GeneralChars = 0, DotForSpecialChars = 1, DoubleByteChars = 2, Utf8Chars = 3 };
   Q_ENUM(CharStyle)
   /// One of the control's options.
   enum Option {

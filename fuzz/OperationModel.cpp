@@ -890,7 +890,7 @@ void TOperationModel::OpStyle(TChoiceSource& source) {
       break;
     }
     case 1: {
-      const auto style = static_cast<TDrawCharStyle>(source.Next(3));
+      const auto style = static_cast<TDrawCharStyle>(source.Next(4));
       Note("SetDrawCharStyle(" + std::to_string(style) + ")");
       q.SetDrawCharStyle(style);
       break;

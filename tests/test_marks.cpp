@@ -1,5 +1,5 @@
 // Marks the host may ask for: bytes changed since the last load or ClearModified drawn in their
-// own colour, kept in step through insertions, deletions and undo, and bookmark numbers in the
+// own colour in both areas, kept in step through insertions, deletions and undo, and bookmark numbers in the
 // address column; with both off every cell is drawn as without them.
 #include "tests/support/QuindleFixture.h"
 
@@ -11,6 +11,7 @@ using namespace quindle;
 namespace {
 
 constexpr int HexCell = 10;  // first hex-area cell of the row layout
+constexpr int ChrCell = 58;  // first character-area cell
 
 class MarksTest : public QuindleTest {
  protected:
@@ -39,7 +40,7 @@ class MarksTest : public QuindleTest {
   }
 };
 
-TEST_F(MarksTest, ChangedBytesAreDrawnInTheChangedColourInTheHexArea) {
+TEST_F(MarksTest, ChangedBytesAreDrawnInTheChangedColourInBothAreas) {
   LoadCounting(40);
   control->SetMarkChanges(true);
   const uint8_t bytes[] = {0xAA, 0xBB};
@@ -49,6 +50,12 @@ TEST_F(MarksTest, ChangedBytesAreDrawnInTheChangedColourInTheHexArea) {
   EXPECT_EQ(HexFore(3, 0), clRed);
   EXPECT_EQ(HexFore(4, 0), clRed);
   EXPECT_EQ(HexFore(5, 0), clBlack);
+  // The character area marks the same bytes and draws every character where it was.
+  EXPECT_EQ(CellAt(ChrCell + 2, 0).Fore, clBlack);
+  EXPECT_EQ(CellAt(ChrCell + 3, 0).Fore, clRed);
+  EXPECT_EQ(CellAt(ChrCell + 4, 0).Fore, clRed);
+  EXPECT_EQ(CellAt(ChrCell + 5, 0).Fore, clBlack);
+  EXPECT_EQ(RowTextAt(0).substr(ChrCell, 16), control->GetChrAreaStr(0));
   control->SetChangedColor(clGreen);
   Paint();
   EXPECT_EQ(HexFore(3, 0), clGreen);

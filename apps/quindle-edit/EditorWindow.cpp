@@ -152,7 +152,8 @@ void TEditorWindow::BuildMenus() {
   QMenu* styles = view->addMenu(tr("&Character Style"));
   FStyles = new QActionGroup(this);
   const std::pair<QString, TDrawCharStyle> styleItems[] = {
-      {tr("&General"), dcGeneral}, {tr("&Dots for Special Bytes"), dcDotForSpec}, {tr("Double-&Byte Characters"), dcDblByteChar}};
+      {tr("&General"), dcGeneral}, {tr("&Dots for Special Bytes"), dcDotForSpec}, {tr("Double-&Byte Characters"), dcDblByteChar},
+      {tr("&UTF-8"), dcUtf8}};
   for (const auto& [label, style] : styleItems) {
     QAction* a = styles->addAction(label, this, Guarded([this, s = style] { Control().SetDrawCharStyle(s); }));
     a->setCheckable(true);

@@ -23,10 +23,6 @@ void SearchedBytes(const TCustomQuindle& c, const TSearchRequest& r, int32_t& fi
   last = c.GetSelStart() + c.GetSelLength() - 1;
 }
 
-TSearchHit HitIn(const TCustomQuindle& c, const TSearchRequest& r, const TSearchRange& where) {
-  return RunSearch(c, r, where);
-}
-
 TSearchRange Forward(int64_t first, int64_t last, int64_t from) {
   TSearchRange where;
   where.First = static_cast<int32_t>(first);
@@ -42,7 +38,7 @@ TSearchHit NextHit(const TCustomQuindle& control, const TSearchRequest& request,
   int32_t first = 0, last = -1;
   SearchedBytes(control, request, first, last);
   if (last < first) return {};
-  return HitIn(control, request, Forward(first, last, std::max(first, from)));
+  return RunSearch(control, request, Forward(first, last, std::max(first, from)));
 }
 
 int64_t HitLengthBound(const TCustomQuindle& c, const TSearchRequest& r) {
@@ -80,7 +76,7 @@ TWalkResult WalkHits(const TCustomQuindle& control, const TSearchRequest& reques
     int64_t at = from;
     int64_t next = sliceLast + 1;
     while (at <= sliceLast) {
-      const TSearchHit hit = HitIn(control, request, Forward(from, reach, at));
+      const TSearchHit hit = RunSearch(control, request, Forward(from, reach, at));
       if (!hit.Found() || hit.Offset > sliceLast) break;
       // An empty pattern has no hits worth listing.
       if (hit.Length <= 0) return result;

@@ -164,7 +164,10 @@ TEST_F(EditorOnX, ASaveOfADeletedFileAsksAndRecreatesItWithItsModeBits) {
   X.Type("9");
   std::filesystem::remove(DataFile);
   ASSERT_NO_FATAL_FAILURE(Do({Keys("ctrl+s"), DialogOpens(MessageTitle), Keys("shift+Tab space"), DialogCloses()}));
-  EXPECT_TRUE(PollUntil([&] { return ReadFileBytes(DataFile) == std::string("\x90\x11\x22\x33", 4); }));
+  // The mode bits are given back right after the bytes land: wait for both.
+  EXPECT_TRUE(PollUntil([&] {
+    return ReadFileBytes(DataFile) == std::string("\x90\x11\x22\x33", 4) && ModeOf(DataFile) == 0755u;
+  }));
   EXPECT_EQ(ModeOf(DataFile), 0755u);
 }
 
@@ -176,7 +179,9 @@ TEST_F(EditorOnX, ASaveOverAFileReplacedWithOtherModeBitsGivesItBackTheOnesItWas
   chmod(replacement.c_str(), 0600);
   std::filesystem::rename(replacement, DataFile);
   ASSERT_NO_FATAL_FAILURE(Do({Keys("ctrl+s"), DialogOpens(MessageTitle), Keys("shift+Tab space"), DialogCloses()}));
-  EXPECT_TRUE(PollUntil([&] { return ReadFileBytes(DataFile) == std::string("\x90\x11\x22\x33", 4); }));
+  EXPECT_TRUE(PollUntil([&] {
+    return ReadFileBytes(DataFile) == std::string("\x90\x11\x22\x33", 4) && ModeOf(DataFile) == 0750u;
+  }));
   EXPECT_EQ(ModeOf(DataFile), 0750u);
 }
 
