@@ -46,6 +46,34 @@ TEST_F(EditorOnX, AnEmptyFileOpensEmptyTypingMakesAByteAndUndoingItSavesNoBytesA
   EXPECT_TRUE(PollUntil([&] { return X.WindowTitle(Window) == "data.bin - quindle-edit"; }));
 }
 
+TEST_F(EditorOnX, TypingIntoAnEmptyFileInInsertModeGivesOnlyTheTypedByte) {
+  ASSERT_NO_FATAL_FAILURE(Open(""));
+  X.Keys({"Insert"});
+  X.Type("7");
+  ExpectSavedAs("\x70");
+  // Once the document holds a byte, insert mode is back: a digit typed at its start goes in as a
+  // new byte.
+  X.Keys({"Home"});
+  X.Type("2");
+  ExpectSavedAs("\x20\x70");
+}
+
+TEST_F(EditorOnX, DeletingTheLastByteInInsertModeLeavesAnEmptyDocument) {
+  ASSERT_NO_FATAL_FAILURE(Open("A"));
+  X.Keys({"Insert", "Delete"});
+  ExpectSavedAs("");
+  EXPECT_TRUE(X.Windows(Editor->Pid(), MessageTitle).empty());
+  X.Keys({"ctrl+z"});
+  ExpectSavedAs("A");
+}
+
+TEST_F(EditorOnX, DeletingEverySelectedByteInInsertModeLeavesAnEmptyDocument) {
+  ASSERT_NO_FATAL_FAILURE(Open(FourBytes));
+  X.Keys({"Insert", "ctrl+a", "BackSpace"});
+  ExpectSavedAs("");
+  EXPECT_TRUE(X.Windows(Editor->Pid(), MessageTitle).empty());
+}
+
 TEST_F(EditorOnX, PastingIntoAnEmptyFileGivesExactlyThePastedBytes) {
   ASSERT_NO_FATAL_FAILURE(Open(""));
   const std::unique_ptr<TChildProcess> owner = X.OfferOnClipboard(PrivateFormat, "\x01\x02", Scratch.File("offered"));
