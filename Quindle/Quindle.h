@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <tuple>
+#include <string>
 #include <vector>
 
 namespace quindle {
@@ -36,8 +37,8 @@ constexpr TQuindleOptions OptionBit(TQuindleOption o) { return static_cast<TQuin
 /// The set of all four options, the default of a new control.
 constexpr TQuindleOptions AllQuindleOptions = 0x0F;
 
-/// How the character area shows bytes: all as characters, non-printable ones as dots, or double-byte characters whole.
-enum TDrawCharStyle : uint8_t { dcGeneral = 0, dcDotForSpec = 1, dcDblByteChar = 2 };
+/// How the character area shows bytes: all as characters, non-printable ones as dots, double-byte characters whole, or UTF-8.
+enum TDrawCharStyle : uint8_t { dcGeneral = 0, dcDotForSpec = 1, dcDblByteChar = 2, dcUtf8 = 3 };
 /// The named caret targets of TCustomQuindle::MoveCaret(TMoveCaretMode).
 enum TMoveCaretMode : uint8_t { mcStart = 0, mcEnd, mcSelStart, mcSelEnd, mcLineStart, mcLineEnd };
 /// A scroll bar: the horizontal or the vertical one.
@@ -63,6 +64,20 @@ constexpr bool IsWordDelimiter(uint8_t c) { return !IsLetter(c) && !IsDigit(c); 
 constexpr uint8_t UpCaseAscii(uint8_t c) { return (c >= 97 && c <= 122) ? static_cast<uint8_t>(c - 32) : c; }
 /// Whether a byte lies outside the printable ASCII range 32..126.
 constexpr bool IsNonPrintable(uint8_t c) { return c < 32 || c > 126; }
+
+/// What a byte is in UTF-8: where a character starts, a later byte of one, or a byte no character takes.
+enum TUtf8CellKind : uint8_t { ukChar = 0, ukContinuation = 1, ukInvalid = 2 };
+/// How one byte reads in UTF-8: its kind and, where a character starts, that character.
+struct TUtf8Cell {
+  TUtf8CellKind Kind = ukInvalid;  ///< what the byte is
+  char32_t Char = 0;               ///< the character when Kind is ukChar, else 0
+};
+/// How the byte at offset of the size bytes at data reads in UTF-8, looking back up to 3 bytes for the sequence that holds it.
+TUtf8Cell Utf8CellAt(const uint8_t* data, int32_t size, int32_t offset);
+/// The mark the UTF-8 style draws on the later bytes of a character (a middle dot).
+constexpr char32_t Utf8ContinuationMark = 0x00B7;
+/// What the UTF-8 style draws for a cell: the character, '.' for a control character or an invalid byte, the continuation mark.
+char32_t Utf8CellGlyph(const TUtf8Cell& cell);
 
 /// Whether every character of the text is a hex digit (true for empty text).
 bool IsHexString(const AnsiString& s);
@@ -352,8 +367,8 @@ class TCustomQuindle : public TCustomControl {
   void SetColors(const TQuindleColors* colors);
   /// Whether the bytes changed since the control was made or ClearModified was called.
   bool GetModified() const { return FModified; }
-  /// Marks the bytes as unchanged.
-  void ClearModified() { FModified = false; }
+  /// Marks the bytes as unchanged and forgets which bytes changed (QuindleMarks.cpp).
+  void ClearModified();
   /// Sets or clears the modified flag, for a host that tracks its own save points; no event.
   void SetModified(bool modified) { FModified = modified; }
   /// How the character area shows bytes (the DrawCharStyle property).
@@ -529,12 +544,16 @@ class TCustomQuindle : public TCustomControl {
   AnsiString GetHexAreaStr(int32_t row) const;
   /// The character-area text of a row.
   AnsiString GetChrAreaStr(int32_t row) const;
+  /// The 16 characters the UTF-8 style draws for a row (Utf8CellGlyph of each byte, blanks past the data).
+  std::u32string GetUtf8AreaStr(int32_t row) const;
 
   // ---- painting and caret display (QuindlePaint.cpp)
   /// Sets how the character area shows bytes, and repaints.
   void SetDrawCharStyle(TDrawCharStyle style);
   /// Draws text at a client point in the given colours; the control's only text output.
   void DrawText(int32_t x, int32_t y, const AnsiString& text, const TCharAttr& colors);
+  /// Draws characters given by code point at a client point, one to a cell, in the given colours.
+  void DrawChars(int32_t x, int32_t y, const std::u32string& chars, const TCharAttr& colors);
   /// Draws the address area of a row on a screen row.
   void DrawAddrRow(int32_t screenRow, int32_t row);
   /// Draws the hex area of a row on a screen row.
@@ -650,6 +669,36 @@ class TCustomQuindle : public TCustomControl {
   /// Types a character over the caret's byte.
   void DoCharKeyForChrArea(char key);
 
+  // ---- marks drawn on the bytes (QuindleMarks.cpp)
+  /// True while bytes changed since the last load or ClearModified are drawn in ChangedColor.
+  bool GetMarkChanges() const { return FMarkChanges; }
+  /// Starts (from a clean slate) or stops marking changed bytes; off by default.
+  void SetMarkChanges(bool mark);
+  /// True when marking is on and the byte at offset changed since the last load or ClearModified.
+  bool IsByteChanged(int32_t offset) const;
+  /// The fore colour of changed bytes (clRed unless set).
+  TColor GetChangedColor() const { return FChangedColor; }
+  /// Sets the fore colour of changed bytes; repaints while marking is on.
+  void SetChangedColor(TColor color);
+  /// True while a bookmarked row shows the bookmark's digit in its address; off by default.
+  bool GetShowBookmarks() const { return FShowBookmarks; }
+  /// Shows or hides the bookmark numbers in the address column.
+  void SetShowBookmarks(bool show);
+  /// The lowest bookmark number set on a byte of the row, or -1.
+  int32_t BookmarkOnRow(int32_t row) const;
+  /// The offset of the byte a bookmark is on, or -1 when it is not set.
+  int32_t BookmarkOffset(int32_t index) const;
+
+  // ---- insert mode (QuindleInsert.cpp)
+  /// True while typing inserts new bytes instead of overwriting them; off by default.
+  bool GetInsertMode() const { return FInsertMode; }
+  /// Switches between inserting and overwriting; in insert mode Delete and Backspace delete bytes.
+  void SetInsertMode(bool insert);
+  /// Insert mode's Delete: the selection, or else the byte at the caret, as one undoable change.
+  void DoDeleteKey();
+  /// Insert mode's Backspace: the selection, or else the byte before the caret, as one undoable change.
+  void DoBackspaceKey();
+
   // ---- mouse (QuindleMouse.cpp)
   /// Scrolls row by row while a drag holds the pointer above or below the rows.
   void DoMouseRoll();
@@ -699,6 +748,8 @@ class TCustomQuindle : public TCustomControl {
   void GetEditorText(TStrings* lines, bool withAddress, bool selectionOnly);
 
   // ---- update brackets (QuindleUpdate.cpp)
+  // A paint cycle the window system runs inside a bracket, and a change of focus, font or
+  // options, still draw what they draw: the window needs its content, the caret its hide count.
   /// Opens an update bracket (brackets nest): until the outermost EndUpdate, data, selection and caret changes paint nothing, move no system caret and leave the scroll bars as they are; notifications fire as ever.
   void BeginUpdate();
   /// Closes the innermost bracket; the outermost brings the scroll bars up to date and repaints once. Raises EArgumentError when no bracket is open.
@@ -791,6 +842,29 @@ class TCustomQuindle : public TCustomControl {
   void BarRange(TScrollKind kind, int32_t& maximum, int32_t& page) const;
   // One typed byte put under the caret as one undoable change (QuindleTyping.cpp).
   void TypeByte(uint8_t value);
+  // One typed byte inserted at the caret as one undoable change (QuindleInsert.cpp); a second
+  // digit completes a byte whose first digit was inserted, within the same change.
+  void InsertTypedByte(uint8_t value, int32_t advance);
+  bool CompletesInsertedByte() const;
+  void CompleteInsertedByte(uint8_t value);
+  // InsertData and DeleteData with the caret position the redo record restores (QuindleData.cpp);
+  // below 0, where the caret stands.
+  void InsertBytes(int32_t offset, const void* source, int32_t count, bool record, int32_t redoCaret);
+  void DeleteBytes(int32_t offset, int32_t count, bool record, int32_t redoCaret);
+  bool FInsertMode = false;
+  // Which bytes changed, one flag per byte, kept only while FMarkChanges is on (QuindleMarks.cpp).
+  void MarkModified(int32_t offset, int32_t count);
+  void MarkInserted(int32_t offset, int32_t count);
+  void MarkDeleted(int32_t offset, int32_t count);
+  void ResetMarks();
+  bool RowHasChangedByte(int32_t row) const;
+  bool FMarkChanges = false;
+  std::vector<bool> FChanged;
+  TColor FChangedColor = clRed;
+  bool FShowBookmarks = false;
+  // The offset of a byte whose first digit was just inserted and whose second may follow; -1 when
+  // there is none. Any other change ends it.
+  int32_t FPendingInsert = -1;
   // The undo and the redo record of one change, copied before the change and filed once it is
   // done, so that a copy that finds no memory leaves the data and the history alone
   // (QuindleHistory.cpp). Both restore the caret where it stands when they are made.

@@ -134,6 +134,7 @@ void TCustomQuindle::DoCtrlKNumKey(uint16_t code) {
   mark.Assigned = true;
   mark.DLen = GetDLen();
   mark.InHexArea = FInHexArea;
+  if (FShowBookmarks) DoPaint();
 }
 
 void TCustomQuindle::DoCtrlQNumKey(uint16_t code) {

@@ -212,7 +212,10 @@ void Fire(const TNotifyEvent& handler, TObject* sender) {
 
 }  // namespace
 
-void TCustomQuindle::DoOnChange() { Fire(FOnChange, this); }
+void TCustomQuindle::DoOnChange() {
+  FPendingInsert = -1;  // a change ends any byte that typing left half done
+  Fire(FOnChange, this);
+}
 
 void TCustomQuindle::DoOnSelectionChange() { Fire(FOnSelectionChange, this); }
 

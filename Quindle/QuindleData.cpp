@@ -120,6 +120,8 @@ int32_t TCustomQuindle::SaveToBuffer(void* buffer, int32_t count) {
 }
 
 void TCustomQuindle::DataLoaded() {
+  FPendingInsert = -1;
+  ResetMarks();
   FRowCount = GetRowCount(GetDataSize());
   FCaretRow = 0;
   FCaretCol = 0;
@@ -151,6 +153,10 @@ void TCustomQuindle::SetDataSize(int32_t size) {
   FData->SetSize(size);
   if (size > oldSize) std::memset(static_cast<uint8_t*>(FData->Memory()) + oldSize, 0, size - oldSize);
   FModified = true;
+  if (size > oldSize)
+    MarkInserted(oldSize, size - oldSize);
+  else
+    MarkDeleted(size, oldSize - size);
   FRowCount = GetRowCount(size);
   // Growing keeps a caret that stands on a byte; one left outside empty data comes onto the new bytes.
   RestrictCaret();
@@ -165,6 +171,10 @@ void TCustomQuindle::SetDataSize(int32_t size) {
 }
 
 void TCustomQuindle::InsertData(int32_t offset, const void* source, int32_t count, bool record) {
+  InsertBytes(offset, source, count, record, -1);
+}
+
+void TCustomQuindle::InsertBytes(int32_t offset, const void* source, int32_t count, bool record, int32_t redoCaret) {
   RequireSource("InsertData", source, count);
   const int32_t oldSize = GetDataSize();
   if (offset < 0 || offset > oldSize || count <= 0) return;
@@ -174,6 +184,7 @@ void TCustomQuindle::InsertData(int32_t offset, const void* source, int32_t coun
   const uint8_t* bytes = nullptr;
   if (record) {
     records = RecordsForInsert(offset, static_cast<const uint8_t*>(source), count);
+    if (redoCaret >= 0) records.Redo.CaretDLen = redoCaret;
     bytes = reinterpret_cast<const uint8_t*>(records.Redo.Data.data());
   } else {
     bytes = StableSource(source, count, FData->Memory(), oldSize, holder);
@@ -185,6 +196,7 @@ void TCustomQuindle::InsertData(int32_t offset, const void* source, int32_t coun
   std::memcpy(block + offset, bytes, count);
   FModified = true;
   if (record) FileRecords(records);
+  MarkInserted(offset, count);
 
   FRowCount = GetRowCount(GetDataSize());
   RestrictCaret();
@@ -193,13 +205,16 @@ void TCustomQuindle::InsertData(int32_t offset, const void* source, int32_t coun
   DoOnChange();
 }
 
-void TCustomQuindle::DeleteData(int32_t offset, int32_t count, bool record) {
+void TCustomQuindle::DeleteData(int32_t offset, int32_t count, bool record) { DeleteBytes(offset, count, record, -1); }
+
+void TCustomQuindle::DeleteBytes(int32_t offset, int32_t count, bool record, int32_t redoCaret) {
   const int32_t size = GetDataSize();
   if (static_cast<int64_t>(count) > static_cast<int64_t>(size) - offset) count = size - offset;
   if (offset < 0 || count <= 0) return;
   if (count >= size) throw EQuindle("Cannot delete whole buffer");
   TChangeRecords records;
   if (record) records = RecordsForDelete(offset, count);
+  if (record && redoCaret >= 0) records.Redo.CaretDLen = redoCaret;
 
   // A shrink never fails: the stream keeps its block when it cannot get a smaller one.
   auto* block = static_cast<uint8_t*>(FData->Memory());
@@ -207,6 +222,7 @@ void TCustomQuindle::DeleteData(int32_t offset, int32_t count, bool record) {
   FData->SetSize(size - count);
   FModified = true;
   if (record) FileRecords(records);
+  MarkDeleted(offset, count);
 
   FinishResizingChange();
 }
@@ -245,6 +261,7 @@ void TCustomQuindle::ModifyData(int32_t offset, const void* source, int32_t coun
   std::memmove(static_cast<uint8_t*>(FData->Memory()) + offset, bytes, count);
   FModified = true;
   if (record) FileRecords(records);
+  MarkModified(offset, count);
   DoPaint();
   DoOnChange();
 }
@@ -281,6 +298,12 @@ void TCustomQuindle::ModifyData(int32_t offset, int32_t oldCount, const void* so
   if (newCount > 0) std::memcpy(static_cast<uint8_t*>(FData->Memory()) + offset, bytes, newCount);
   FModified = true;
   if (record) FileRecords(records);
+  if (oldCount == newCount) {
+    MarkModified(offset, newCount);
+  } else {
+    MarkDeleted(offset, oldCount);
+    MarkInserted(offset, newCount);
+  }
 
   FinishResizingChange();
 }

@@ -68,6 +68,12 @@ void TCustomQuindle::KeyDown(WORD& key, TShiftState shift) {
       case VK_UP: DoUpKey(extend); break;
       case VK_RIGHT: DoRightKey(extend); break;
       case VK_DOWN: DoDownKey(extend); break;
+      case VK_DELETE:
+        if (FInsertMode && !extend) DoDeleteKey();
+        break;
+      case VK_BACK:
+        if (FInsertMode && !extend) DoBackspaceKey();
+        break;
       default: break;
     }
     return;

@@ -1,4 +1,4 @@
-// Painting and the caret display: every visible row area by area, the three character styles,
+// Painting and the caret display: every visible row area by area, the four character styles,
 // single byte cells, the system caret while focused and the caret colours in either case.
 #include "Quindle/Quindle.h"
 
@@ -26,6 +26,16 @@ void Draw(TCustomQuindle& control, Step step) {
 constexpr int32_t RowBytes = 16;
 constexpr int32_t RowCells = 74;
 constexpr char HexDigits[] = "0123456789ABCDEF";
+
+// The colour halfway between a pair's fore and back colours.
+TColor FaintColor(const TCharAttr& colors) {
+  const uint32_t fore = static_cast<uint32_t>(ColorToRGB(colors.ForeColor));
+  const uint32_t back = static_cast<uint32_t>(ColorToRGB(colors.BackColor));
+  uint32_t mixed = 0;
+  for (int shift = 0; shift < 24; shift += 8)
+    mixed |= ((((fore >> shift) & 0xFF) + ((back >> shift) & 0xFF)) / 2) << shift;
+  return static_cast<TColor>(mixed);
+}
 
 AnsiString ByteHex(uint8_t value) {
   AnsiString text(2, ' ');
@@ -59,6 +69,13 @@ void TCustomQuindle::DrawText(int32_t x, int32_t y, const AnsiString& text, cons
   canvas->Brush().Color = colors.BackColor;
   canvas->Font().SetColor(colors.ForeColor);
   canvas->TextOut(x - FLeftCol * FCharWidth, y, text);
+}
+
+void TCustomQuindle::DrawChars(int32_t x, int32_t y, const std::u32string& chars, const TCharAttr& colors) {
+  TCanvas* canvas = Canvas();
+  canvas->Brush().Color = colors.BackColor;
+  canvas->Font().SetColor(colors.ForeColor);
+  canvas->TextOutChars(x - FLeftCol * FCharWidth, y, chars);
 }
 
 // Inside an update bracket the rows wait for its end, which draws them all.
@@ -101,6 +118,11 @@ void TCustomQuindle::DrawAddrRow(int32_t screenRow, int32_t row) {
   Canvas()->FillRect(Rect(0, y, GetAddrAreaLeft(), y + FCharHeight));
   const uint32_t address = static_cast<uint32_t>(row) * RowBytes;
   DrawText(GetAddrAreaLeft(), y, IntToHex(address, 8) + ": ", addressColor);
+  // A bookmarked row shows the bookmark's number over its colon, in the colours swapped.
+  const int32_t bookmark = FShowBookmarks ? BookmarkOnRow(row) : -1;
+  if (bookmark >= 0)
+    DrawText(GetAddrAreaLeft() + 8 * FCharWidth, y, AnsiString(1, static_cast<char>('0' + bookmark)),
+             GetCharAttr(addressColor.BackColor, addressColor.ForeColor));
 }
 
 void TCustomQuindle::DrawHexRow(int32_t screenRow, int32_t row) {
@@ -129,6 +151,19 @@ void TCustomQuindle::DrawChrRow(int32_t screenRow, int32_t row) {
   Canvas()->FillRect(Rect(GetChrAreaLeft() + (RowBytes - FLeftCol) * FCharWidth, y, ClientWidth(), y + FCharHeight));
 
   const int32_t rowStart = GetOffset(row, 0);
+  // A row with changed bytes goes in runs of one colour each, the selection's included.
+  if (FMarkChanges && RowHasChangedByte(row)) {
+    const int32_t shown = std::min<int32_t>(RowBytes, GetDataSize() - rowStart);
+    int32_t first = 0;
+    while (first < RowBytes) {
+      const TCharAttr colors = first < shown ? GetCharAttrByRowCol(row, first, false) : charColor;
+      int32_t end = first + 1;
+      while (end < RowBytes && (end < shown ? GetCharAttrByRowCol(row, end, false) : charColor) == colors) ++end;
+      DrawStrForChrRow(text.substr(first, end - first), screenRow, first, colors);
+      first = end;
+    }
+    return;
+  }
   const bool touchesSelection = FSelected && rowStart <= FSelEnd && rowStart + RowBytes - 1 >= FSelStart;
   if (!touchesSelection) {
     DrawStrForChrRow(text, screenRow, 0, charColor);
@@ -170,6 +205,20 @@ void TCustomQuindle::DrawStrForChrRow(const AnsiString& text, int32_t screenRow,
         DrawText(x0 + i * FCharWidth, y, AnsiString(1, ch), colors);
       }
       return;
+    case dcUtf8: {
+      // Each byte's cell from the data itself, which also shows a character that started on an
+      // earlier row; the marks of later bytes in a colour halfway to the background.
+      const int32_t row = FTopRow + screenRow;
+      const auto* data = static_cast<const uint8_t*>(GetDataAddr());
+      const TCharAttr faint{FaintColor(colors), colors.BackColor};
+      for (int32_t i = 0; i < length; ++i) {
+        const int32_t offset = GetOffset(row, firstCol + i);
+        const TUtf8Cell cell = Utf8CellAt(data, GetDataSize(), offset);
+        const char32_t glyph = offset < GetDataSize() ? Utf8CellGlyph(cell) : U' ';
+        DrawChars(x0 + i * FCharWidth, y, std::u32string(1, glyph), cell.Kind == ukContinuation ? faint : colors);
+      }
+      return;
+    }
     case dcDblByteChar:
       // Pairs from the text's first byte, each handed over whole so that a double-byte
       // character becomes one glyph over its two cells, blanked first in the same colours.

@@ -144,7 +144,7 @@ std::vector<TPropInfo> MakeQuindleProperties() {
       "Visible", true, true, [](TPersistent& o) -> int64_t { return Control(o).Visible(); },
       [](TPersistent& o, int64_t v) { Control(o).SetVisible(v != 0); }));
   list.push_back(Enum(
-      "DrawCharStyle", "TDrawCharStyle", {"dcGeneral", "dcDotForSpec", "dcDblByteChar"}, true, dcDblByteChar,
+      "DrawCharStyle", "TDrawCharStyle", {"dcGeneral", "dcDotForSpec", "dcDblByteChar", "dcUtf8"}, true, dcDblByteChar,
       [](TPersistent& o) -> int64_t { return Control(o).GetDrawCharStyle(); },
       [](TPersistent& o, int64_t v) { Control(o).SetDrawCharStyle(static_cast<TDrawCharStyle>(v)); }));
   list.push_back(Integer(
@@ -156,6 +156,9 @@ std::vector<TPropInfo> MakeQuindleProperties() {
       "Options", "TQuindleOptions", {"hoEditing", "hoShowCaret", "hoAutoHideSelection", "hoAllowSelect"},
       AllQuindleOptions, [](TPersistent& o) -> int64_t { return Control(o).GetOptions(); },
       [](TPersistent& o, int64_t v) { Control(o).SetOptions(static_cast<TQuindleOptions>(v)); }));
+  list.push_back(Boolean(
+      "InsertMode", true, false, [](TPersistent& o) -> int64_t { return Control(o).GetInsertMode(); },
+      [](TPersistent& o, int64_t v) { Control(o).SetInsertMode(v != 0); }));
   list.push_back(Event("OnChange", "TNotifyEvent"));
   list.push_back(Event("OnSelectionChange", "TNotifyEvent"));
   list.push_back(Event("OnCaretMove", "TNotifyEvent"));

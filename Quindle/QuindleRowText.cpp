@@ -143,10 +143,22 @@ AnsiString TCustomQuindle::GetChrAreaStr(int32_t row) const {
   return text;
 }
 
+std::u32string TCustomQuindle::GetUtf8AreaStr(int32_t row) const {
+  const int32_t shown = ShownBytes(row, FRowCount, GetDataSize());
+  std::u32string text(static_cast<size_t>(RowBytes), U' ');
+  if (shown == 0) return text;
+  const auto* data = static_cast<const uint8_t*>(GetDataAddr());
+  for (int32_t c = 0; c < shown; ++c)
+    text[static_cast<size_t>(c)] = Utf8CellGlyph(Utf8CellAt(data, GetDataSize(), GetOffset(row, c)));
+  return text;
+}
+
 TCharAttr TCustomQuindle::GetCharAttrByRowCol(int32_t row, int32_t col, bool inHexArea) const {
   const int32_t offset = GetOffset(row, col);
   if (FSelected && FSelStart <= offset && offset <= FSelEnd) return FColors->FSelectionColor;
-  return inHexArea ? FColors->DrawnHexColor() : FColors->DrawnCharColor();
+  const TCharAttr area = inHexArea ? FColors->DrawnHexColor() : FColors->DrawnCharColor();
+  if (IsByteChanged(offset)) return GetCharAttr(FChangedColor, area.BackColor);
+  return area;
 }
 
 }  // namespace quindle

@@ -428,6 +428,47 @@ long double ReadFloat(const uint8_t* p, TFloatType type) {
   return 0.0L;
 }
 
+bool WriteFloat(uint8_t* p, TFloatType type, long double value) {
+  switch (type) {
+    case ftSingle: {
+      if (std::isfinite(value) && std::fabs(value) > FLT_MAX) return false;
+      const float f = static_cast<float>(value);
+      if (value != 0.0L && f == 0.0f) return false;
+      std::memcpy(p, &f, sizeof f);
+      return true;
+    }
+    case ftDouble: {
+      if (std::isfinite(value) && std::fabs(value) > DBL_MAX) return false;
+      const double d = static_cast<double>(value);
+      if (value != 0.0L && d == 0.0) return false;
+      std::memcpy(p, &d, sizeof d);
+      return true;
+    }
+    case ftReal48: {
+      if (!std::isfinite(value)) return false;
+      uint8_t out[6] = {};
+      if (value != 0.0L) {
+        const long double m = std::fabs(value);
+        int exponent = std::ilogb(m) + 129;
+        // 39 fraction bits below the implicit leading one, rounded to the nearest.
+        uint64_t fraction = static_cast<uint64_t>(std::llroundl(std::ldexp(std::ldexp(m, 129 - exponent) - 1.0L, 39)));
+        if (fraction >> 39) {
+          fraction = 0;
+          ++exponent;
+        }
+        if (exponent < 1 || exponent > 255) return false;
+        if (std::signbit(value)) fraction |= uint64_t{1} << 39;
+        out[0] = static_cast<uint8_t>(exponent);
+        for (int k = 1; k <= 5; ++k) out[k] = static_cast<uint8_t>(fraction >> (8 * (k - 1)));
+      }
+      std::memcpy(p, out, sizeof out);
+      return true;
+    }
+    case ftExtended: std::memcpy(p, &value, 10); return true;
+  }
+  return false;
+}
+
 bool FloatMatches(const uint8_t* p, TFloatType type, long double value, long double tolerance) {
   // An unordered comparison is false, so a NaN on either side never matches.
   return std::fabs(value - ReadFloat(p, type)) <= tolerance;

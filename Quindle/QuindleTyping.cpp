@@ -1,5 +1,5 @@
 // Typing into the hex and character areas: each keystroke overwrites one half byte or one byte
-// in place and is one undoable change.
+// in place and is one undoable change; in insert mode it goes to QuindleInsert.cpp.
 #include "Quindle/Quindle.h"
 
 namespace quindle {
@@ -17,6 +17,8 @@ void TCustomQuindle::DoCharKeyForHexArea(char key) {
   if (!IsHexDigit(c)) return;
   const uint8_t digit = IsLetter(c) ? static_cast<uint8_t>(UpCaseAscii(c) - 65 + 10) : static_cast<uint8_t>(c - 48);
   const uint8_t byte = *GetRowColPointer(FCaretRow, FCaretCol);
+  if (FInsertMode && FCaretHigh) return InsertTypedByte(static_cast<uint8_t>(digit << 4), 1);
+  if (CompletesInsertedByte()) return CompleteInsertedByte(static_cast<uint8_t>((byte & 0xF0) | digit));
   TypeByte(FCaretHigh ? static_cast<uint8_t>((byte & 0x0F) | (digit << 4))
                       : static_cast<uint8_t>((byte & 0xF0) | digit));
 }
@@ -24,6 +26,7 @@ void TCustomQuindle::DoCharKeyForHexArea(char key) {
 void TCustomQuindle::DoCharKeyForChrArea(char key) {
   const uint8_t c = static_cast<uint8_t>(key);
   if (c < 32) return;
+  if (FInsertMode) return InsertTypedByte(c, 2);
   TypeByte(c);
 }
 
@@ -38,6 +41,7 @@ void TCustomQuindle::TypeByte(uint8_t value) {
   *GetRowColPointer(FCaretRow, FCaretCol) = value;
   FModified = true;
   FileRecords(records);
+  MarkModified(offset, 1);
   if (!IsUpdating()) {
     DrawCurItem(false);
     DrawCurItem(true);

@@ -70,30 +70,54 @@ struct QuindleFloatSearchOptions {
 /// The hex-editor control as a Qt widget.
 class QuindleWidget : public QWidget {
   Q_OBJECT
+  /// The border around the control (stored).
   Q_PROPERTY(BorderStyle borderStyle READ borderStyle WRITE setBorderStyle RESET resetBorderStyle)
+  /// Which scroll bars the control shows (stored).
   Q_PROPERTY(ScrollBarStyle scrollBars READ scrollBars WRITE setScrollBars RESET resetScrollBars)
+  /// Whether Tab brings the focus to the control (stored).
   Q_PROPERTY(bool tabStop READ tabStop WRITE setTabStop RESET resetTabStop)
+  /// The colour of the control's window behind the rows (stored).
   Q_PROPERTY(QColor color READ color WRITE setColor RESET resetColor)
+  /// Whether the border is the sunken client edge (stored).
   Q_PROPERTY(bool ctl3D READ ctl3D WRITE setCtl3D RESET resetCtl3D)
+  /// The control's font, fixed-pitch only (stored).
   Q_PROPERTY(QFont controlFont READ controlFont WRITE setControlFont RESET resetControlFont)
+  /// How the character area draws the bytes (stored).
   Q_PROPERTY(CharStyle drawCharStyle READ drawCharStyle WRITE setDrawCharStyle RESET resetDrawCharStyle)
+  /// How many changes undo() can take back (stored).
   Q_PROPERTY(int undoLimit READ undoLimit WRITE setUndoLimit RESET resetUndoLimit)
+  /// The control's options: editing, caret, selection (stored).
   Q_PROPERTY(Options options READ options WRITE setOptions RESET resetOptions)
+  /// The address's back colour (stored).
   Q_PROPERTY(QColor addressBackColor READ addressBackColor WRITE setAddressBackColor RESET resetAddressBackColor)
+  /// The address's fore colour (stored).
   Q_PROPERTY(QColor addressForeColor READ addressForeColor WRITE setAddressForeColor RESET resetAddressForeColor)
+  /// The hex area's back colour (stored).
   Q_PROPERTY(QColor hexBackColor READ hexBackColor WRITE setHexBackColor RESET resetHexBackColor)
+  /// The hex area's fore colour (stored).
   Q_PROPERTY(QColor hexForeColor READ hexForeColor WRITE setHexForeColor RESET resetHexForeColor)
+  /// The character area's back colour (stored).
   Q_PROPERTY(QColor charBackColor READ charBackColor WRITE setCharBackColor RESET resetCharBackColor)
+  /// The character area's fore colour (stored).
   Q_PROPERTY(QColor charForeColor READ charForeColor WRITE setCharForeColor RESET resetCharForeColor)
+  /// The caret's back colour (stored).
   Q_PROPERTY(QColor caretBackColor READ caretBackColor WRITE setCaretBackColor RESET resetCaretBackColor)
+  /// The caret's fore colour (stored).
   Q_PROPERTY(QColor caretForeColor READ caretForeColor WRITE setCaretForeColor RESET resetCaretForeColor)
+  /// The selection's back colour (stored).
   Q_PROPERTY(QColor selectionBackColor READ selectionBackColor WRITE setSelectionBackColor RESET resetSelectionBackColor)
+  /// The selection's fore colour (stored).
   Q_PROPERTY(QColor selectionForeColor READ selectionForeColor WRITE setSelectionForeColor RESET resetSelectionForeColor)
+  /// Whether the user is kept from changing the bytes.
   Q_PROPERTY(bool readOnly READ isReadOnly WRITE setReadOnly NOTIFY readOnlyChanged)
   // The state of the editing session: not part of a form.
+  /// The offset of the byte the caret is on.
   Q_PROPERTY(qint64 cursorPosition READ cursorPosition WRITE setCursorPosition NOTIFY cursorPositionChanged DESIGNABLE false STORED false)
+  /// The first selected byte, or -1 when nothing is selected.
   Q_PROPERTY(qint64 selectionStart READ selectionStart NOTIFY selectionChanged DESIGNABLE false STORED false)
+  /// The number of selected bytes; 0 when nothing is selected.
   Q_PROPERTY(qint64 selectionLength READ selectionLength NOTIFY selectionChanged DESIGNABLE false STORED false)
+  /// Whether the bytes changed since they were loaded or saved.
   Q_PROPERTY(bool modified READ isModified WRITE setModified NOTIFY modificationChanged DESIGNABLE false STORED false)
 
  public:
@@ -105,7 +129,7 @@ class QuindleWidget : public QWidget {
   enum ScrollBarStyle { NoScrollBars = 0, HorizontalScrollBar = 1, VerticalScrollBar = 2, BothScrollBars = 3 };
   Q_ENUM(ScrollBarStyle)
   /// How the character area draws the bytes.
-  enum CharStyle { GeneralChars = 0, DotForSpecialChars = 1, DoubleByteChars = 2 };
+  enum CharStyle { GeneralChars = 0, DotForSpecialChars = 1, DoubleByteChars = 2, Utf8Chars = 3 };
   Q_ENUM(CharStyle)
   /// One of the control's options.
   enum Option {

@@ -9,7 +9,6 @@
 #include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -215,14 +214,26 @@ void BenchSave(benchmark::State& state) {
 #ifdef QUINDLE_EDIT_EXE
 // One run of the editor on the file, offscreen, writing its first painted window as a PNG: the
 // seconds until that PNG was written, until the program ended, and the program's peak resident
-// size. The benchmark's own content is released first: a spawned child's peak starts from its
-// parent's size.
+// size up to the PNG. The peak is read from the running program's own status: the figure that
+// wait4 gives a spawned child starts from its parent's peak.
 struct TEditorRun {
   bool Ok = false;
   double PaintedSeconds = 0;
   double ExitSeconds = 0;
   long PeakKiB = 0;
 };
+
+// The peak resident size of a running process, in KiB, or 0 once it has ended.
+long PeakOf(pid_t pid) {
+  long peakKiB = 0;
+  if (std::FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr)
+      if (std::sscanf(line, "VmHWM: %ld kB", &peakKiB) == 1) break;
+    std::fclose(status);
+  }
+  return peakKiB;
+}
 
 TEditorRun RunEditor(const std::string& file) {
   TEditorRun run;
@@ -252,11 +263,10 @@ TEditorRun RunEditor(const std::string& file) {
     return run;
   }
   int status = 0;
-  rusage usage{};
   bool ended = false;
   while (run.PaintedSeconds == 0 && !ended) {
     pollfd ready{watch, POLLIN, 0};
-    if (::poll(&ready, 1, 5) > 0) {
+    if (::poll(&ready, 1, 2) > 0) {
       alignas(inotify_event) char events[4096];
       const ssize_t n = ::read(watch, events, sizeof events);
       for (ssize_t at = 0; at < n;) {
@@ -265,12 +275,12 @@ TEditorRun RunEditor(const std::string& file) {
         at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
       }
     }
-    ended = ::wait4(pid, &status, WNOHANG, &usage) == pid;
+    run.PeakKiB = std::max(run.PeakKiB, PeakOf(pid));
+    ended = ::waitpid(pid, &status, WNOHANG) == pid;
   }
-  if (!ended) ::wait4(pid, &status, 0, &usage);
+  if (!ended) ::waitpid(pid, &status, 0);
   run.ExitSeconds = since();
   ::close(watch);
-  run.PeakKiB = usage.ru_maxrss;
   run.Ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && run.PaintedSeconds > 0;
   return run;
 }

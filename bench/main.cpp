@@ -11,6 +11,11 @@
 using namespace quindle;
 
 int main(int argc, char** argv) {
+  // --help is Google Benchmark's own list of options.
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("quindle-bench %s\n", QUINDLE_VERSION);
+    return 0;
+  }
   if (argc == 4 && std::strcmp(argv[1], "--load-peak") == 0) {
     const int status = QuindleBench::LoadOnceAndExit(argv[2], argv[3]);
     QuindleBench::DestroyControl();

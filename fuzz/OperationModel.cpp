@@ -291,14 +291,16 @@ void TOperationModel::ApplyRedo(const std::function<bool()>& call) {
 }
 
 // Runs a call the reference expects to be refused with "Cannot delete whole buffer", or to go
-// through; either way any other exception is a divergence.
-static void Expect(bool refused, const std::function<void()>& call, const std::function<void(const std::string&)>& diverge) {
+// through; any other exception reaches Step, which reports it.
+void TOperationModel::ExpectRefusal(bool refused, const std::function<void()>& call) {
   try {
     call();
-    if (refused) diverge("a change that would empty the data was not refused");
+    if (refused) Diverge("a change that would empty the data was not refused");
   } catch (const EQuindle& e) {
-    if (!refused) diverge("refused unexpectedly: " + e.Message());
-    else if (e.Message() != WholeBuffer) diverge("refused with \"" + e.Message() + "\"");
+    if (!refused)
+      Diverge("refused unexpectedly: " + e.Message());
+    else if (e.Message() != WholeBuffer)
+      Diverge("refused with \"" + e.Message() + "\"");
   }
 }
 
@@ -383,7 +385,7 @@ void TOperationModel::OpDelete(TChoiceSource& source) {
   if (n > Size() - offset) n = Size() - offset;
   const bool acts = offset >= 0 && n > 0;
   const bool refused = acts && n >= Size();
-  Expect(refused, [&] { FControl->DeleteData(offset, n, record); }, [&](const std::string& s) { Diverge(s); });
+  ExpectRefusal(refused, [&] { FControl->DeleteData(offset, n, record); });
   if (!acts || refused) return;
   FBytes.erase(FBytes.begin() + offset, FBytes.begin() + offset + n);
   Changed(before, record);
@@ -413,8 +415,8 @@ void TOperationModel::OpReplace(TChoiceSource& source) {
   if (old > Size() - offset) old = Size() - offset;
   const bool acts = offset >= 0 && old >= 0;
   const bool refused = acts && Size() - old + static_cast<int32_t>(bytes.size()) <= 0;
-  Expect(refused, [&] { FControl->ModifyData(offset, old, bytes.data(), static_cast<int32_t>(bytes.size()), record); },
-         [&](const std::string& s) { Diverge(s); });
+  ExpectRefusal(refused,
+                [&] { FControl->ModifyData(offset, old, bytes.data(), static_cast<int32_t>(bytes.size()), record); });
   if (!acts || refused) return;
   FBytes.erase(FBytes.begin() + offset, FBytes.begin() + offset + old);
   FBytes.insert(FBytes.begin() + offset, bytes.begin(), bytes.end());
@@ -431,7 +433,7 @@ void TOperationModel::OpSetSelData(TChoiceSource& source) {
     const int32_t start = Q::SelStart(q);
     const int32_t length = q.GetSelLength();
     const bool refused = Size() - length + n <= 0;
-    Expect(refused, [&] { q.SetSelData(bytes); }, [&](const std::string& s) { Diverge(s); });
+    ExpectRefusal(refused, [&] { q.SetSelData(bytes); });
     if (refused) return;
     FBytes.erase(FBytes.begin() + start, FBytes.begin() + start + length);
     FBytes.insert(FBytes.begin() + start, bytes.begin(), bytes.end());
@@ -458,7 +460,7 @@ void TOperationModel::OpDeleteSelection(TChoiceSource& source) {
   const int32_t start = Q::SelStart(q);
   const int32_t length = q.GetSelLength();
   const bool refused = length >= Size();
-  Expect(refused, [&] { q.DeleteSelection(record); }, [&](const std::string& s) { Diverge(s); });
+  ExpectRefusal(refused, [&] { q.DeleteSelection(record); });
   if (refused) return;
   FBytes.erase(FBytes.begin() + start, FBytes.begin() + start + length);
   Changed(before, record);
@@ -730,7 +732,7 @@ void TOperationModel::RefCut(const std::function<bool()>& call) {
   const int32_t start = Q::SelStart(q);
   const int32_t length = q.GetSelLength();
   const bool refused = length >= Size();
-  Expect(refused, [&] { call(); }, [&](const std::string& s) { Diverge(s); });
+  ExpectRefusal(refused, [&] { call(); });
   if (refused) return;
   FClipboard.assign(FBytes.begin() + start, FBytes.begin() + start + length);
   FBytes.erase(FBytes.begin() + start, FBytes.begin() + start + length);
@@ -888,7 +890,7 @@ void TOperationModel::OpStyle(TChoiceSource& source) {
       break;
     }
     case 1: {
-      const auto style = static_cast<TDrawCharStyle>(source.Next(3));
+      const auto style = static_cast<TDrawCharStyle>(source.Next(4));
       Note("SetDrawCharStyle(" + std::to_string(style) + ")");
       q.SetDrawCharStyle(style);
       break;

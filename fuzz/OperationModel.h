@@ -100,6 +100,7 @@ class TOperationModel {
   void ApplyUndo(const std::function<bool()>& call = {});
   void ApplyRedo(const std::function<bool()>& call = {});
   void ClearHistory();
+  void ExpectRefusal(bool refused, const std::function<void()>& call);
 
   void OpLoad(TChoiceSource& source);
   void OpInsert(TChoiceSource& source);

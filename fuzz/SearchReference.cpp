@@ -58,8 +58,8 @@ void ReferenceRange(const TSearchState& s, bool inSelection, bool findNext, int6
 }
 
 std::string ReferenceHexTextToBytes(const std::string& text) {
-  std::string t = text;
-  if (t.size() % 2) t.insert(t.size() - 1, "0");
+  // ABC reads as AB0C.
+  const std::string t = text.size() % 2 ? text.substr(0, text.size() - 1) + '0' + text.back() : text;
   std::string bytes;
   for (size_t k = 0; k < t.size(); k += 2) {
     const int hi = HexValue(t[k]);

@@ -2,6 +2,7 @@
 // input to controls as window messages in the class library's order.
 #include "host/Backend.h"
 
+#include "host/CodePage.h"
 #include "host/Internal.h"
 #include "host/headless/Headless.h"
 
@@ -45,6 +46,25 @@ THostBackend& Backend() {
 }
 
 void SetBackend(THostBackend* backend) { Installed() = backend; }
+
+void THostBackend::TextOutChars(HWND window, int x, int y, std::u32string_view chars, const TFontSpec& font,
+                                TColor fore, TColor back) {
+  std::string bytes;
+  bytes.reserve(chars.size());
+  for (const char32_t ch : chars) {
+    std::u16string unit;
+    if (ch < 0x10000) {
+      unit.push_back(static_cast<char16_t>(ch));
+    } else {
+      unit.push_back(static_cast<char16_t>(0xD800 + ((ch - 0x10000) >> 10)));
+      unit.push_back(static_cast<char16_t>(0xDC00 + ((ch - 0x10000) & 0x3FF)));
+    }
+    // A character the code page has only as two bytes would take two cells.
+    const std::string one = UnicodeToAnsi(unit);
+    bytes.push_back(one.size() == 1 ? one[0] : '?');
+  }
+  TextOut(window, x, y, bytes, font, fore, back);
+}
 
 TFontSpec FontSpecOf(const TFont& font) {
   TFontSpec wanted;

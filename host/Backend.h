@@ -96,6 +96,10 @@ class THostBackend {
   virtual void TextOut(HWND window, int x, int y, std::string_view text, const TFontSpec& font, TColor fore,
                        TColor back) = 0;
   virtual void FillRect(HWND window, const TRect& rect, TColor color) = 0;
+  // Characters given by code point, each in a cell of its own. The default draws each as its one
+  // byte of the system code page, '?' for a character that has none.
+  virtual void TextOutChars(HWND window, int x, int y, std::u32string_view chars, const TFontSpec& font, TColor fore,
+                            TColor back);
 
   // Fonts and colours.
   virtual TFontInfo FontInfo(const TFontSpec& font) = 0;

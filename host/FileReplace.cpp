@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace quindle::host {
@@ -139,8 +140,13 @@ void FlushDirectory(const std::string& directory) {
 }
 
 // The temporary files of saves to `base` are named "." + base + ".quindle-save-" and six
-// characters that mkstemp draws from letters and digits.
-std::string TemporaryPrefix(const std::string& base) { return "." + base + ".quindle-save-"; }
+// characters that mkstemp draws from letters and digits; a base too long for that to fit into a
+// file name is cut short.
+std::string TemporaryPrefix(const std::string& base) {
+  constexpr size_t kNameMax = 255;
+  constexpr size_t kAround = std::char_traits<char>::length("..quindle-save-XXXXXX");
+  return "." + base.substr(0, kNameMax - kAround) + ".quindle-save-";
+}
 
 bool IsTemporaryOf(const char* name, const std::string& prefix) {
   const size_t length = std::strlen(name);

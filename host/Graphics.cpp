@@ -168,6 +168,12 @@ void TCanvas::TextOut(int x, int y, const AnsiString& text) {
                     ColorToRGB(FBrush.Color));
 }
 
+void TCanvas::TextOutChars(int x, int y, const std::u32string& chars) {
+  if (FControl == nullptr || !FControl->HandleAllocated() || chars.empty()) return;
+  Backend().TextOutChars(FControl->Handle(), x, y, chars, FontSpecOf(*FFont), ColorToRGB(FFont->Color()),
+                         ColorToRGB(FBrush.Color));
+}
+
 void TCanvas::FillRect(const TRect& rect) {
   if (FControl == nullptr || !FControl->HandleAllocated()) return;
   if (rect.Right <= rect.Left || rect.Bottom <= rect.Top) return;

@@ -123,6 +123,8 @@ class TCanvas : public TObject {
   TFont& Font() { return *FFont; }
   // Draws text with its top-left corner at x, y in the font and font colour, the brush colour behind it.
   void TextOut(int x, int y, const AnsiString& text);
+  // The same for characters given by code point, one to a cell, whatever the system code page.
+  void TextOutChars(int x, int y, const std::u32string& chars);
   // Fills the rectangle with the brush colour, right and bottom edges excluded.
   void FillRect(const TRect& rect);
   int TextWidth(const AnsiString& text);

@@ -6,7 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 case "${1:-}" in
-  -h|--help) sed -n '2,5p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  -h|--help) echo "Usage: scripts/fuzz.sh [SECONDS]"; sed -n '2,5p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
 esac
 seconds=${1:-60}
 if ! [[ "$seconds" =~ ^[0-9]+$ ]]; then
@@ -21,7 +21,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD
   -DQUINDLE_BUILD_FUZZ=ON -DQUINDLE_BUILD_TESTS=OFF -DQUINDLE_BUILD_APPS=OFF -DQUINDLE_BUILD_QT=OFF >/dev/null
 targets=()
 for h in $harnesses; do targets+=("fuzz_$h"); done
-cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >/dev/null
+cmake --build "$build" -j "${QUINDLE_TEST_JOBS:-$(nproc)}" --target "${targets[@]}" >/dev/null
 
 mkdir -p "$build/findings"
 failed=0

@@ -4,11 +4,14 @@
 #include "tests/support/HostTest.h"
 #include "tests/support/RaisedMessage.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace quindle::host;
@@ -194,6 +197,23 @@ TEST_F(StreamTest, OnlyFilesWithARealSizeTellIt) {
   EXPECT_EQ(pipe.Size(), -1);
   ::close(ends[0]);
   ::close(ends[1]);
+}
+
+TEST_F(StreamTest, ReadWaitsForBytesOnADescriptorThatAnotherProgramMadeNonBlocking) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_EQ(::fcntl(ends[0], F_SETFL, O_NONBLOCK), 0);
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(::write(ends[1], "abc", 3), 3);
+    ::close(ends[1]);
+  });
+  THandleStream input(ends[0], "pipe");
+  char buffer[10];
+  EXPECT_EQ(input.Read(buffer, 10), 3);
+  EXPECT_EQ(std::string(buffer, 3), "abc");
+  writer.join();
+  ::close(ends[0]);
 }
 
 TEST_F(StreamTest, ReadOnlyStreamRefusesWrites) {

@@ -56,7 +56,7 @@ TEST_F(PropertiesTest, ControlPublishesItsPropertiesInOrder) {
       "BorderStyle", "ScrollBars", "TabStop", "Align", "Anchors", "BiDiMode", "Color", "Ctl3D", "DragCursor",
       "DragKind", "DragMode", "Enabled", "Font", "ParentBiDiMode", "ParentColor", "ParentCtl3D", "ParentFont",
       "ParentShowHint", "ShowHint", "TabOrder", "Visible", "DrawCharStyle", "UndoLimit", "Colors", "Options",
-      "OnChange", "OnSelectionChange", "OnCaretMove", "OnClick", "OnContextPopup", "OnDblClick", "OnDragDrop",
+      "InsertMode", "OnChange", "OnSelectionChange", "OnCaretMove", "OnClick", "OnContextPopup", "OnDblClick", "OnDragDrop",
       "OnDragOver", "OnEndDock", "OnEndDrag", "OnEnter", "OnExit", "OnKeyDown", "OnKeyPress", "OnKeyUp",
       "OnMouseDown", "OnMouseMove", "OnMouseUp", "OnMouseWheelDown", "OnMouseWheelUp", "OnStartDock", "OnStartDrag"};
   EXPECT_EQ(Names(PublishedProperties(*control)), expected);
@@ -93,7 +93,7 @@ TEST_F(PropertiesTest, DefaultsAreTheDocumentedOnes) {
                {"ParentBiDiMode", true, 1},           {"ParentColor", true, 0},          {"ParentCtl3D", true, 1},
                {"ParentFont", true, 0},               {"ParentShowHint", true, 1},       {"ShowHint", false, 0},
                {"TabOrder", true, -1},                {"Visible", true, 1},              {"DrawCharStyle", true, 2},
-               {"UndoLimit", true, 10},               {"Options", true, 15}};
+               {"UndoLimit", true, 10},               {"Options", true, 15},         {"InsertMode", true, 0}};
   for (const auto& c : cases) {
     const TPropInfo& p = Prop(*control, c.name);
     EXPECT_EQ(p.HasDefault, c.hasDefault) << c.name;
@@ -135,7 +135,7 @@ TEST_F(PropertiesTest, NewControlStoresNoPropertyThatHasItsDefault) {
   for (const char* name : {"BorderStyle", "ScrollBars", "TabStop", "Align", "Anchors", "Color", "DragCursor",
                            "DragKind", "DragMode", "Enabled", "ParentBiDiMode", "ParentColor", "ParentCtl3D",
                            "ParentFont", "ParentShowHint", "TabOrder", "Visible", "DrawCharStyle", "UndoLimit",
-                           "Options", "OnChange"})
+                           "Options", "InsertMode", "OnChange"})
     EXPECT_FALSE(Stores(form, name)) << name << " in\n" << form;
   for (const std::string& line : StoredLines(form)) EXPECT_NE(line.rfind("Colors.", 0), 0u) << line;
 }
@@ -150,9 +150,11 @@ TEST_F(PropertiesTest, ChangedValuesSurviveTheRoundTrip) {
   control->GetColors()->SetHexColor(0, clYellow);
   control->GetColors()->SetSelectionColor(1, clRed);
   control->SetColor(clSilver);
+  control->SetInsertMode(true);
   const std::string form = Write(*control);
 
   EXPECT_TRUE(Stores(form, "BorderStyle"));
+  EXPECT_TRUE(Stores(form, "InsertMode"));
   EXPECT_TRUE(Stores(form, "Colors.HexBackColor"));
   EXPECT_FALSE(Stores(form, "Colors.HexForeColor"));
 
@@ -168,6 +170,7 @@ TEST_F(PropertiesTest, ChangedValuesSurviveTheRoundTrip) {
   EXPECT_EQ(copy.GetColors()->GetSelectionColor(1), clRed);
   EXPECT_EQ(copy.GetColors()->GetHexColor(1), clBlack);
   EXPECT_EQ(copy.Color(), clSilver);
+  EXPECT_TRUE(copy.GetInsertMode());
   EXPECT_EQ(Write(copy), form);
 }
 

@@ -218,4 +218,16 @@ TEST_F(SaveKilledTest, ASaveRemovesOnlyTheTemporaryFilesOfKilledSavesToItsOwnTar
   EXPECT_EQ(ReadFile(dir / ".keep.bin.quindle-save-Symlnk"), saved) << "the link still points at the target";
 }
 
+TEST_F(SaveKilledTest, ATargetWithTheLongestNameIsSavedThroughAShortenedTemporaryName) {
+  const fs::path target = dir / std::string(255, 'n');
+  WriteFile(target, Pattern(10, 10));
+  const std::string stale = "." + std::string(234, 'n') + ".quindle-save-Xy12Zw";
+  WriteFile(dir / stale, Pattern(10, 11));
+  const Bytes_t saved = Pattern(30, 12);
+  control->LoadFromBuffer(saved.data(), static_cast<int32_t>(saved.size()));
+  control->SaveToFile(target.string());
+  EXPECT_EQ(ReadFile(target), saved);
+  EXPECT_EQ(Entries(), std::vector<std::string>{target.filename().string()});
+}
+
 }  // namespace

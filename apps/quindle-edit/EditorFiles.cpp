@@ -4,6 +4,7 @@
 #include "EditorWindow.h"
 
 #include "BackgroundFile.h"
+#include "EditorFeatures.h"
 
 #include "host/FileReplace.h"
 #include "QuindleQt/QuindleWidget.h"
@@ -76,6 +77,7 @@ void TEditorWindow::TakeDocument(const QString& fileName, const QString& shownNa
   FFileName = fileName;
   FShownName = shownName;
   SetReadOnly(readOnly);
+  NoteFileTaken(*this, fileName);
 }
 
 void TEditorWindow::SetReadOnly(bool readOnly) {

@@ -2,6 +2,8 @@
 // reaching the control through its programming interface.
 #include "EditorWindow.h"
 
+#include "EditorFeatures.h"
+
 #include "host/Classes.h"
 #include "host/Clipbrd.h"
 #include "host/CodePage.h"
@@ -60,6 +62,7 @@ TEditorWindow::TEditorWindow() {
   statusBar()->addPermanentWidget(FSizeLabel);
   statusBar()->addPermanentWidget(FModifiedLabel);
   BuildMenus();
+  InstallEditorFeatures(*this);
   connect(FEditor, &QuindleWidget::dataChanged, this, [this] {
     TrackHistory();
     UpdateStatus();
@@ -147,7 +150,8 @@ void TEditorWindow::BuildMenus() {
   QMenu* styles = view->addMenu(tr("&Character Style"));
   FStyles = new QActionGroup(this);
   const std::pair<QString, TDrawCharStyle> styleItems[] = {
-      {tr("&General"), dcGeneral}, {tr("&Dots for Special Bytes"), dcDotForSpec}, {tr("Double-&Byte Characters"), dcDblByteChar}};
+      {tr("&General"), dcGeneral}, {tr("&Dots for Special Bytes"), dcDotForSpec}, {tr("Double-&Byte Characters"), dcDblByteChar},
+      {tr("&UTF-8"), dcUtf8}};
   for (const auto& [label, style] : styleItems) {
     QAction* a = styles->addAction(label, this, Guarded([this, s = style] { Control().SetDrawCharStyle(s); }));
     a->setCheckable(true);
@@ -302,7 +306,8 @@ void TEditorWindow::UpdateStatus() {
     else
       FSelectionLabel->setText(tr("No selection"));
   }
-  FSizeLabel->setText(tr("%1 bytes").arg(empty ? 0 : c.GetDataSize()));
+  const int32_t size = empty ? 0 : c.GetDataSize();
+  FSizeLabel->setText(size == 1 ? tr("1 byte") : tr("%1 bytes").arg(size));
   FModifiedLabel->setText(IsModified() ? tr("Modified") : QString());
   FReadOnlyLabel->setText(FReadOnly ? tr("Read-only: Save As writes a copy") : QString());
   FSaveAction->setEnabled(!FReadOnly);

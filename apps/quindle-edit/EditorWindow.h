@@ -33,6 +33,8 @@ class TEditorWindow : public QMainWindow {
   // The document has no bytes: the control's one byte is only there because it needs one.
   bool IsEmptyDocument() const;
   bool IsModified() const;
+  // Asks whether unsaved changes may go (saving them if the user says so); true to go on.
+  bool MayDiscard();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -41,7 +43,6 @@ class TEditorWindow : public QMainWindow {
   void BuildMenus();
   // The command as a menu action that shows a failure in a message box.
   std::function<void()> Guarded(std::function<void()> command);
-  bool MayDiscard();
 
   // ---- files (EditorFiles.cpp)
   void NewDocument();

@@ -1,6 +1,8 @@
 // The search dialog: kind, pattern and options, checked before anything is searched.
 #include "FindDialog.h"
 
+#include "IntegerSearch.h"
+
 #include "host/CodePage.h"
 
 #include <QCheckBox>
@@ -157,9 +159,11 @@ TFindDialog::TFindDialog(TCustomQuindle& control, const TSearchRequest* last, QW
   FIntType = new QComboBox;
   FIntType->addItems({tr("ShortInt (8-bit signed)"), tr("SmallInt (16-bit signed)"), tr("LongInt (32-bit signed)"),
                       tr("Int64 (64-bit signed)"), tr("Byte (8-bit unsigned)"), tr("Word (16-bit unsigned)"),
-                      tr("LongWord (32-bit unsigned)")});
+                      tr("LongWord (32-bit unsigned)"), tr("UInt64 (64-bit unsigned)")});
   FIntType->setCurrentIndex(control.IntSearchOptions.IntType);
   il->addRow(tr("&Type:"), FIntType);
+  FBigEndian = new QCheckBox(tr("&Big-endian"));
+  il->addRow(QString(), FBigEndian);
   FPages->addWidget(integer);
 
   const TFloatSearchOptions& fo = control.FloatSearchOptions;
@@ -253,6 +257,17 @@ void TFindDialog::Accept() {
     }
     case TSearchKind::Integer:
       if (!ParseInteger(FPattern->text(), r.Integer)) return void(Fail(tr("\"%1\" is not an integer.").arg(FPattern->text())));
+      // The control's types read little-endian; the rest become a search for the bytes.
+      if (FIntType->currentIndex() == UInt64TypeIndex || FBigEndian->isChecked()) {
+        std::string digits;
+        if (!IntegerHexPattern(FPattern->text(), r.Integer, FIntType->currentIndex(), FBigEndian->isChecked(), digits))
+          return void(Fail(tr("%1 does not fit into %2.").arg(FPattern->text(), FIntType->currentText())));
+        r.Kind = TSearchKind::Hex;
+        r.Pattern = digits;
+        FControl.HexSearchOptions.UseWildcard = false;
+        FControl.HexSearchOptions.InSelection = inSelection;
+        break;
+      }
       FControl.IntSearchOptions.IntType = static_cast<TIntegerType>(FIntType->currentIndex());
       FControl.IntSearchOptions.InSelection = inSelection;
       break;

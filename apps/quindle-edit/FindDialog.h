@@ -61,6 +61,7 @@ class TFindDialog : public QDialog {
   QComboBox* FIntType;
   QComboBox* FFloatType;
   QCheckBox* FUseTolerance;
+  QCheckBox* FBigEndian;
   QLineEdit* FTolerance;
 };
 

@@ -20,6 +20,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <random>
@@ -163,6 +164,11 @@ void Summary() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --help is Google Benchmark's own list of options.
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("quindle-qt-bench %s\n", QUINDLE_VERSION);
+    return 0;
+  }
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   SetSystemCodePage(CP_WINDOWS_1252);

@@ -243,6 +243,38 @@ void THeadlessBackend::TextOut(HWND window, int x, int y, std::string_view text,
   w->Log.push_back(std::move(op));
 }
 
+// Every character takes the cell width of the font ('M' for a proportional one): the model keeps
+// which character a cell shows, not its shape.
+void THeadlessBackend::TextOutChars(HWND window, int x, int y, std::u32string_view chars, const TFontSpec& font,
+                                    TColor fore, TColor back) {
+  Window* w = Find(window);
+  if (w == nullptr) return;
+  const TFontInfo info = FontInfo(font);
+  const int width = info.FixedPitch ? info.AveCharWidth : TextExtent(font, "M").cx;
+  THeadlessDrawOp op;
+  op.Op = THeadlessDrawOp::TextOut;
+  op.X = x;
+  op.Y = y;
+  op.Chars = std::u32string(chars);
+  op.Fore = fore;
+  op.Back = back;
+  op.Font = font;
+  int cx = x;
+  for (size_t i = 0; i < chars.size(); ++i) {
+    THeadlessPixel pixel;
+    pixel.Char = chars[i] < 0x80 ? static_cast<uint8_t>(chars[i]) : '?';
+    pixel.Unicode = chars[i];
+    pixel.HasChar = true;
+    pixel.CharIndex = static_cast<int>(i);
+    pixel.Fore = fore;
+    pixel.Back = back;
+    w->Paint(Rect(cx, y, cx + width, y + info.Height), pixel);
+    cx += width;
+  }
+  op.Rect = Rect(x, y, cx, y + info.Height);
+  w->Log.push_back(std::move(op));
+}
+
 void THeadlessBackend::FillRect(HWND window, const TRect& rect, TColor color) {
   Window* w = Find(window);
   if (w == nullptr) return;

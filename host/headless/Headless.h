@@ -24,7 +24,8 @@ struct THeadlessPixel {
   int CharIndex = -1;     // index of that byte within its TextOut (0 for the first)
   TColor Fore = clBlack;  // text colour of that TextOut
   TColor Back = clWhite;  // background colour (TextOut brush or fill)
-  friend bool operator==(const THeadlessPixel& a, const THeadlessPixel& b) { return std::tie(a.Char, a.HasChar, a.CharIndex, a.Fore, a.Back) == std::tie(b.Char, b.HasChar, b.CharIndex, b.Fore, b.Back); }
+  char32_t Unicode = 0;   // the character of a TextOutChars cell (0 for a TextOut byte)
+  friend bool operator==(const THeadlessPixel& a, const THeadlessPixel& b) { return std::tie(a.Char, a.HasChar, a.CharIndex, a.Fore, a.Back, a.Unicode) == std::tie(b.Char, b.HasChar, b.CharIndex, b.Fore, b.Back, b.Unicode); }
   friend bool operator!=(const THeadlessPixel& a, const THeadlessPixel& b) { return !(a == b); }
 };
 
@@ -34,6 +35,7 @@ struct THeadlessDrawOp {
   int Y = 0;
   TRect Rect;         // FillRect: the rectangle; TextOut: the covered cells
   std::string Text;   // TextOut only
+  std::u32string Chars;  // TextOutChars only (its Op is TextOut, its Text empty)
   TColor Fore = clBlack;
   TColor Back = clWhite;
   TFontSpec Font;
@@ -68,6 +70,8 @@ class THeadlessBackend : public THostBackend {
   void TextOut(HWND window, int x, int y, std::string_view text, const TFontSpec& font, TColor fore,
                TColor back) override;
   void FillRect(HWND window, const TRect& rect, TColor color) override;
+  void TextOutChars(HWND window, int x, int y, std::u32string_view chars, const TFontSpec& font, TColor fore,
+                    TColor back) override;
   TFontInfo FontInfo(const TFontSpec& font) override;
   TSize TextExtent(const TFontSpec& font, std::string_view text) override;
   TColor SystemColor(int index) override;

@@ -56,6 +56,8 @@ class TQtBackend : public THostBackend {
   void TextOut(HWND window, int x, int y, std::string_view text, const TFontSpec& font, TColor fore,
                TColor back) override;
   void FillRect(HWND window, const TRect& rect, TColor color) override;
+  void TextOutChars(HWND window, int x, int y, std::u32string_view chars, const TFontSpec& font, TColor fore,
+                    TColor back) override;
   TFontInfo FontInfo(const TFontSpec& font) override;
   TSize TextExtent(const TFontSpec& font, std::string_view text) override;
   TColor SystemColor(int index) override;

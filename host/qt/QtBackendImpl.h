@@ -65,13 +65,14 @@ struct TGlyphKey {
   QRgb Back;
   char32_t Char;
   uint8_t Cells;
+  bool Fit;
   bool operator==(const TGlyphKey&) const = default;
 };
 
 struct TGlyphKeyHash {
   size_t operator()(const TGlyphKey& k) const noexcept {
     uint64_t h = (static_cast<uint64_t>(k.Fore) << 32) ^ k.Back;
-    h ^= (static_cast<uint64_t>(k.Char) << 8 | k.Cells) * 0x9E3779B97F4A7C15ull;
+    h ^= (static_cast<uint64_t>(k.Char) << 9 | static_cast<uint64_t>(k.Fit) << 8 | k.Cells) * 0x9E3779B97F4A7C15ull;
     return static_cast<size_t>(h ^ (h >> 29));
   }
 };
@@ -94,6 +95,7 @@ struct TFontEntry {
 struct TCellChar {
   char32_t Char;
   uint8_t Cells;
+  bool Fit = false;  // a glyph wider than its cells is narrowed to them instead of cut off
 };
 
 // Byte to character tables of one code page; pairs of a double-byte code page on demand.
@@ -193,7 +195,12 @@ struct TQtBackend::Impl {
 
   // ---- fonts and their glyph images (QtFonts.cpp)
   qtbackend::TFontEntry& FontFor(const TFontSpec& wanted);
-  const QImage& Glyph(qtbackend::TFontEntry& font, QRgb fore, QRgb back, char32_t ch, uint8_t cells);
+  const QImage& Glyph(qtbackend::TFontEntry& font, QRgb fore, QRgb back, char32_t ch, uint8_t cells, bool fit);
+
+  // ---- drawing (QtDrawing.cpp): characters in cells of a window's image, or as a proportional run
+  void DrawCells(HWND window, int x, int y, const std::vector<qtbackend::TCellChar>& cells, const TFontSpec& font,
+                 TColor fore, TColor back);
+  void DrawRun(HWND window, int x, int y, const QString& text, const TFontSpec& font, TColor fore, TColor back);
 
   // ---- code pages (QtCodePages.cpp)
   qtbackend::TCodePageTable& CodePageTable(int codePage);

@@ -84,8 +84,8 @@ TFontEntry& TQtBackend::Impl::FontFor(const TFontSpec& wanted) {
   return *(LastFont = Fonts.back().get());
 }
 
-const QImage& TQtBackend::Impl::Glyph(TFontEntry& font, QRgb fore, QRgb back, char32_t ch, uint8_t cells) {
-  const TGlyphKey key{fore, back, ch, cells};
+const QImage& TQtBackend::Impl::Glyph(TFontEntry& font, QRgb fore, QRgb back, char32_t ch, uint8_t cells, bool fit) {
+  const TGlyphKey key{fore, back, ch, cells, fit};
   if (auto it = font.Glyphs.find(key); it != font.Glyphs.end()) return it->second;
   if (font.Glyphs.size() >= GlyphCacheLimit) font.Glyphs.clear();
   QImage image(font.CellWidth * cells, font.Height, QImage::Format_RGB32);
@@ -95,7 +95,12 @@ const QImage& TQtBackend::Impl::Glyph(TFontEntry& font, QRgb fore, QRgb back, ch
     QPainter p(&image);
     p.setFont(font.Font);
     p.setPen(QColor(fore));
-    p.drawText(QPointF(0, font.Ascent), QString::fromUcs4(&ch, 1));
+    const QString text = QString::fromUcs4(&ch, 1);
+    if (fit) {
+      const int advance = QFontMetrics(font.Font).horizontalAdvance(text);
+      if (advance > image.width()) p.scale(static_cast<qreal>(image.width()) / advance, 1.0);
+    }
+    p.drawText(QPointF(0, font.Ascent), text);
   }
   return font.Glyphs.emplace(key, std::move(image)).first->second;
 }

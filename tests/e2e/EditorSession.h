@@ -35,12 +35,13 @@ inline std::string HexOf(const std::string& bytes) {
 }
 
 // The environment quindle-edit runs in: the given display, the X platform plugin, a private
-// runtime directory and the leak report limited to Quindle's own memory.
+// runtime and settings directory and the leak report limited to Quindle's own memory.
 inline std::vector<std::string> EditorEnvironment(const TScratchDir& scratch, const std::string& display) {
   const std::string runtime = scratch.File("runtime");
   mkdir(runtime.c_str(), 0700);
   std::vector<std::string> env{display};
-  env.insert(env.end(), {"QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + runtime, "QT_ACCESSIBILITY=0", "NO_AT_BRIDGE=1",
+  env.insert(env.end(), {"QT_QPA_PLATFORM=xcb", "XDG_RUNTIME_DIR=" + runtime, "XDG_CONFIG_HOME=" + scratch.File("config"),
+                         "QT_ACCESSIBILITY=0", "NO_AT_BRIDGE=1",
                          std::string("LSAN_OPTIONS=suppressions=") + QUINDLE_E2E_LEAK_SUPPRESSIONS + ":print_suppressions=0"});
   return env;
 }

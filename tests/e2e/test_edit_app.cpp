@@ -117,7 +117,8 @@ TEST_F(EditorOnX, ADragOverTheHexAreaSelectsTheBytesThatCtrlCCopies) {
 }
 
 TEST_F(EditorOnX, EachNotchOfTheWheelScrollsTheViewOneRowDown) {
-  const std::string zeros(32 * 16, '\0');
+  // More rows than the window's first size shows, so that there is something to scroll.
+  const std::string zeros(64 * 16, '\0');
   ASSERT_NO_FATAL_FAILURE(Open(zeros));
   TRowLayout rows;
   ASSERT_NO_FATAL_FAILURE(MeasureRows(Scratch, DataFile, rows));

@@ -3,7 +3,6 @@
 // on the disk as they were.
 #include "EditorSession.h"
 
-#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -28,10 +27,11 @@ class LargeFileOnX : public EditorOnX {
     ASSERT_NO_FATAL_FAILURE(Start({DataFile}, -1, -1, Lowered(pauseMs)));
     ASSERT_TRUE(PollUntil([&] { return X.WindowTitle(Window) == "data.bin - quindle-edit"; }));
   }
-  std::vector<std::string> Entries() const {
+  // The temporary files of saves to the data file.
+  std::vector<std::string> Temporaries() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(Scratch.Path())) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
+    for (const auto& entry : std::filesystem::directory_iterator(Scratch.Path()))
+      if (entry.path().filename().string().starts_with(".data.bin.")) names.push_back(entry.path().filename().string());
     return names;
   }
 };
@@ -50,8 +50,9 @@ TEST_F(LargeFileOnX, EscapeOnTheProgressOfALargeSaveLeavesTheFileOnTheDiskAsItWa
   X.Type("9");
   ASSERT_TRUE(PollUntil([&] { return X.WindowTitle(Window) == "data.bin* - quindle-edit"; }));
   ASSERT_NO_FATAL_FAILURE(Do({Keys("ctrl+s"), DialogOpens("^Saving$"), Keys("Escape"), DialogCloses()}));
+  // The worker lets go at its next piece and takes its temporary file with it.
+  EXPECT_TRUE(PollUntil([&] { return Temporaries().empty(); })) << "a temporary file stayed";
   EXPECT_TRUE(ReadFileBytes(DataFile) == bytes) << "the file changed";
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"data.bin", "runtime"})) << "a temporary file stayed";
   EXPECT_EQ(X.WindowTitle(Window), "data.bin* - quindle-edit");
   // The document is editable again: the next digit goes into the byte, and a save lets it through.
   X.Type("8");

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QSettings>
 #include <QStatusBar>
 
 #include <sys/stat.h>
@@ -18,6 +19,8 @@ class EditorWindowTest : public QtBackendTest {
  protected:
   void SetUp() override {
     QtBackendTest::SetUp();
+    // Settings of their own: no recent files or window geometry from elsewhere.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString((directory / "config").string()));
     window = std::make_unique<TEditorWindow>();
   }
   void TearDown() override {
@@ -54,13 +57,13 @@ TEST_F(EditorWindowTest, AnEmptyFileIsAnEmptyDocumentOfZeroBytes) {
   EXPECT_TRUE(window->IsEmptyDocument());
   EXPECT_FALSE(window->IsModified());
   EXPECT_EQ(window->Control().GetDataSize(), 1) << "the control holds the one byte it needs";
-  EXPECT_EQ(StatusLabels(), (QStringList{"Empty", "0 bytes"}));
+  EXPECT_EQ(StatusLabels(), (QStringList{"Empty", "0 bytes", "OVR"}));
 }
 
 TEST_F(EditorWindowTest, AOneByteFileIsNoEmptyDocument) {
   ASSERT_TRUE(window->OpenFile(File("one.bin", std::string(1, '\0'), std::filesystem::perms(0644))));
   EXPECT_FALSE(window->IsEmptyDocument());
-  EXPECT_TRUE(StatusLabels().contains("1 bytes"));
+  EXPECT_TRUE(StatusLabels().contains("1 byte"));
 }
 
 TEST_F(EditorWindowTest, AReadOnlyFileSaysSoAndLeavesOnlySaveAs) {
@@ -79,7 +82,7 @@ TEST_F(EditorWindowTest, AWritableFileOpensForEditing) {
   EXPECT_EQ(window->windowTitle(), "rw.bin[*] - quindle-edit");
   EXPECT_NE(window->Control().GetOptions() & quindle::OptionBit(quindle::hoEditing), 0);
   EXPECT_TRUE(Action("&Save")->isEnabled());
-  EXPECT_EQ(StatusLabels(), (QStringList{"Offset 0x00000000 (0)", "No selection", "4 bytes"}));
+  EXPECT_EQ(StatusLabels(), (QStringList{"Offset 0x00000000 (0)", "No selection", "4 bytes", "OVR"}));
 }
 
 }  // namespace

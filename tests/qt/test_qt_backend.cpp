@@ -230,6 +230,36 @@ TEST_F(QtBackendBehaviour, ACachedGlyphIsDrawnAnewInOtherColours) {
   EXPECT_EQ(Surface(control).copy(0, 0, width, height), Surface(control).copy(80, 0, width, height));
 }
 
+TEST_F(QtBackendBehaviour, CodePointTextDrawsEachCharacterInOneCellWhateverTheCodePage) {
+  TRecordingControl& control = MakeControl(200, 60);
+  TCanvas& canvas = *control.Canvas();
+  canvas.Font().SetName("Fixedsys");
+  canvas.Font().SetHeight(-16);
+  canvas.Font().SetColor(clBlack);
+  canvas.Brush().Color = clWhite;
+  const int width = canvas.TextWidth("M"), height = canvas.TextHeight("M");
+  auto cell = [&](int x) { return Surface(control).copy(x, 0, width, height); };
+  auto ink = [&](int x) {
+    int n = 0;
+    for (int y = 0; y < height; ++y)
+      for (int dx = 0; dx < width; ++dx) n += PixelOf(Surface(control), x + dx, y) != clWhite;
+    return n;
+  };
+  const int saved = SystemCodePage();
+  SetSystemCodePage(CP_WINDOWS_1252);
+  canvas.TextOut(0, 0, "\xE9?");
+  SetSystemCodePage(saved);
+  canvas.TextOutChars(4 * width, 0, U"\u00E9\u65E5\u00B7");
+  // The same glyph as the code page's byte for it; a character the code page lacks is its own
+  // glyph, not the question mark, and stays inside its cell.
+  EXPECT_EQ(cell(4 * width), cell(0));
+  EXPECT_GT(ink(5 * width), 0);
+  EXPECT_NE(cell(5 * width), cell(width));
+  EXPECT_GT(ink(6 * width), 0);
+  EXPECT_LT(ink(6 * width), ink(4 * width));
+  EXPECT_EQ(ink(7 * width), 0);
+}
+
 // ---- caret ---------------------------------------------------------------------------------------
 
 TEST_F(QtBackendBehaviour, TheCaretShowsAsAnInvertedCellOnlyWhenEveryHideIsMatched) {

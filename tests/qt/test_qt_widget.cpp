@@ -196,6 +196,27 @@ TEST_F(QuindleWidgetTest, EveryPropertyStartsAtTheControlsDefaultAndResetsToIt) 
   }
 }
 
+TEST_F(QuindleWidgetTest, TheUtf8StyleDrawsASequencesCharacterOnItsFirstByte) {
+  const int saved = SystemCodePage();
+  SetSystemCodePage(CP_WINDOWS_1252);
+  widget->setData(QByteArray("a\x80\xE2\x82\xAC", 5));  // the euro sign in Windows-1252, then in UTF-8
+  auto cell = [&](int col) {
+    Settle();
+    const QImage image = backend->ClientWidget(hex().Handle())->grab().toImage();
+    const int w = hex().Canvas()->TextWidth("H"), h = hex().Canvas()->TextHeight("H");
+    return image.copy(hex().GetChrAreaLeft() + col * w, 0, w, h);
+  };
+  widget->setDrawCharStyle(QuindleWidget::GeneralChars);
+  const QImage euro = cell(1);
+  ASSERT_TRUE(widget->setProperty("drawCharStyle", "Utf8Chars"));
+  EXPECT_EQ(hex().GetDrawCharStyle(), dcUtf8);
+  EXPECT_EQ(cell(2), euro);
+  EXPECT_NE(cell(1), euro);  // a stray continuation byte now
+  EXPECT_NE(cell(3), cell(2));
+  EXPECT_EQ(cell(4), cell(3));
+  SetSystemCodePage(saved);
+}
+
 TEST_F(QuindleWidgetTest, ThePropertiesReadTheControlsDefaults) {
   struct Case {
     const char* name;

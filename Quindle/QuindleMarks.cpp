@@ -1,0 +1,88 @@
+// Marks drawn on the bytes at the host's request: bytes changed since the last load or
+// ClearModified, kept as one flag per byte through every insertion, deletion and overwrite, and
+// the numbers of the bookmarks in the address column.
+#include "Quindle/Quindle.h"
+
+#include <algorithm>
+
+namespace quindle {
+
+void TCustomQuindle::ClearModified() {
+  FModified = false;
+  if (FMarkChanges) {
+    ResetMarks();
+    DoPaint();
+  }
+}
+
+void TCustomQuindle::SetMarkChanges(bool mark) {
+  if (mark == FMarkChanges) return;
+  FMarkChanges = mark;
+  ResetMarks();
+  DoPaint();
+}
+
+bool TCustomQuindle::IsByteChanged(int32_t offset) const {
+  return FMarkChanges && offset >= 0 && static_cast<size_t>(offset) < FChanged.size() && FChanged[static_cast<size_t>(offset)];
+}
+
+bool TCustomQuindle::RowHasChangedByte(int32_t row) const {
+  const int64_t first = static_cast<int64_t>(row) * 16;
+  for (int64_t i = first; i < first + 16; ++i)
+    if (IsByteChanged(static_cast<int32_t>(i))) return true;
+  return false;
+}
+
+void TCustomQuindle::SetChangedColor(TColor color) {
+  FChangedColor = color;
+  if (FMarkChanges) DoPaint();
+}
+
+// No flags at all stand for no changed byte: the flags are made at the first change, so that a
+// load of large data costs nothing more.
+void TCustomQuindle::ResetMarks() {
+  FChanged.clear();
+  FChanged.shrink_to_fit();
+}
+
+void TCustomQuindle::MarkModified(int32_t offset, int32_t count) {
+  if (!FMarkChanges || count <= 0 || offset < 0) return;
+  if (FChanged.empty()) FChanged.assign(static_cast<size_t>(GetDataSize()), false);
+  const size_t end = std::min(FChanged.size(), static_cast<size_t>(offset) + static_cast<size_t>(count));
+  for (size_t i = static_cast<size_t>(offset); i < end; ++i) FChanged[i] = true;
+}
+
+void TCustomQuindle::MarkInserted(int32_t offset, int32_t count) {
+  if (!FMarkChanges || count <= 0 || offset < 0) return;
+  // Called once the data has its new size.
+  if (FChanged.empty()) FChanged.assign(static_cast<size_t>(std::max(0, GetDataSize() - count)), false);
+  if (static_cast<size_t>(offset) > FChanged.size()) return;
+  FChanged.insert(FChanged.begin() + offset, static_cast<size_t>(count), true);
+}
+
+void TCustomQuindle::MarkDeleted(int32_t offset, int32_t count) {
+  if (!FMarkChanges || count <= 0 || offset < 0 || static_cast<size_t>(offset) >= FChanged.size()) return;
+  const size_t end = std::min(FChanged.size(), static_cast<size_t>(offset) + static_cast<size_t>(count));
+  FChanged.erase(FChanged.begin() + offset, FChanged.begin() + static_cast<std::ptrdiff_t>(end));
+}
+
+void TCustomQuindle::SetShowBookmarks(bool show) {
+  if (show == FShowBookmarks) return;
+  FShowBookmarks = show;
+  DoPaint();
+}
+
+int32_t TCustomQuindle::BookmarkOffset(int32_t index) const {
+  if (index < 0 || index > 9 || !FBookmarks[index].Assigned) return -1;
+  return DLenToOffset(FBookmarks[index].DLen);
+}
+
+int32_t TCustomQuindle::BookmarkOnRow(int32_t row) const {
+  for (int32_t i = 0; i <= 9; ++i) {
+    const TQuindleBookmark& b = FBookmarks[i];
+    if (b.Assigned && DLenToOffset(b.DLen) / 16 == row) return i;
+  }
+  return -1;
+}
+
+}  // namespace quindle

@@ -1,0 +1,53 @@
+// Installs the editor's features on a window in one place, so that the window's own code only
+// calls InstallEditorFeatures.
+#include "EditorFeatures.h"
+
+#include "EditorWindow.h"
+#include "BookmarksDock.h"
+#include "ContextMenu.h"
+#include "ExportFormats.h"
+#include "FindAllPanel.h"
+#include "HelpMenu.h"
+#include "InsertMode.h"
+#include "InspectorDock.h"
+#include "RecentFiles.h"
+#include "ReplaceDialog.h"
+#include "WindowLayout.h"
+#include "WindowSettings.h"
+#include "Zoom.h"
+
+#include <QMenuBar>
+
+QMenu* MenuTitled(QMainWindow& window, const QString& title) {
+  for (QAction* action : window.menuBar()->actions()) {
+    QMenu* menu = action->menu();
+    if (menu != nullptr && QString(menu->title()).remove('&') == title) return menu;
+  }
+  return window.menuBar()->addMenu(title);
+}
+
+// A load fires no event of the control: what shows the data is told here.
+void NoteFileTaken(TEditorWindow& window, const QString& fileName) {
+  if (!fileName.isEmpty()) RememberRecentFile(fileName);
+  if (auto* inspector = static_cast<TInspectorDock*>(window.findChild<QDockWidget*>("inspectorDock"))) inspector->Refresh(true);
+  if (auto* bookmarks = static_cast<TBookmarksDock*>(window.findChild<QDockWidget*>("bookmarksDock"))) bookmarks->Refresh();
+}
+
+void InstallEditorFeatures(TEditorWindow& window) {
+  InstallInsertMode(window);
+  InstallInspector(window);
+  InstallFindAll(window);
+  InstallReplace(window);
+  InstallZoom(window);
+  InstallWindowLayout(window);
+  InstallRecentFiles(window);
+  InstallBookmarks(window);
+  InstallContextMenu(window);
+  InstallExportFormats(window);
+  InstallHelpMenu(window);
+  // Last: the window's saved layout includes every dock.
+  InstallWindowSettings(window);
+  // The editor shows what changed since the last save and where the bookmarks are.
+  window.Control().SetMarkChanges(true);
+  window.Control().SetShowBookmarks(true);
+}

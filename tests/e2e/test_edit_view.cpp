@@ -1,0 +1,142 @@
+// The editor's view and files in the real window: the default size with 32 rows and no
+// horizontal bar, zoom with the caret kept in view, the changed-bytes marks, recent files,
+// dropped files and the settings kept between runs.
+#include "EditorWindowTest.h"
+
+#include "RecentFiles.h"
+#include "WindowSettings.h"
+#include "Zoom.h"
+
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
+
+using namespace quindle;
+
+namespace {
+
+using ViewTest = EditorWindowTest;
+
+int VisibleRows(TCustomQuindle& c) { return c.ClientHeight() / c.Canvas()->TextHeight("H"); }
+
+TEST_F(ViewTest, TheFirstWindowShowsAtLeast32RowsAndEveryColumnWithoutAHorizontalBar) {
+  ASSERT_NO_FATAL_FAILURE(Open(std::string(4096, 'x')));
+  TCustomQuindle& c = window->Control();
+  EXPECT_GE(VisibleRows(c), 32);
+  EXPECT_GE(c.ClientWidth(), c.GetRowTotalWidth());
+  EXPECT_EQ(c.GetScrollBars(), ssVertical);
+  const QSize frame = window->frameGeometry().size();
+  EXPECT_LE(frame.width(), 1280);
+  EXPECT_LE(frame.height(), 900);
+}
+
+TEST_F(ViewTest, ZoomChangesTheFontHeightKeepsItsFaceAndTheCaretInView) {
+  ASSERT_NO_FATAL_FAILURE(Open(std::string(100000, 'x')));
+  TCustomQuindle& c = window->Control();
+  const std::string face = c.GetFont()->Name();
+  c.SetOffset(90000);
+  Trigger("Zoom In");
+  EXPECT_EQ(ZoomHeight(*window), 18);
+  for (int i = 0; i < 4; ++i) Trigger("Zoom In");
+  EXPECT_EQ(ZoomHeight(*window), 26);
+  EXPECT_EQ(c.GetFont()->Name(), face);
+  const int32_t caretRow = c.GetOffset() / 16;
+  EXPECT_GE(caretRow, c.GetTopRow());
+  EXPECT_LT(caretRow, c.GetTopRow() + VisibleRows(c));
+  // Rows wider than the window bring the horizontal bar back.
+  EXPECT_EQ(c.GetScrollBars(), ssBoth);
+  Trigger("Reset Zoom");
+  EXPECT_EQ(ZoomHeight(*window), 16);
+  EXPECT_EQ(c.GetScrollBars(), ssVertical);
+  Trigger("Zoom Out");
+  EXPECT_EQ(ZoomHeight(*window), 14);
+  for (int i = 0; i < 10; ++i) Trigger("Zoom Out");
+  EXPECT_EQ(ZoomHeight(*window), ZoomSmallest);
+}
+
+TEST_F(ViewTest, CtrlWheelZoomsAndAPlainWheelIsLeftToScrolling) {
+  ASSERT_NO_FATAL_FAILURE(Open("abc"));
+  TCustomQuindle& c = window->Control();
+  bool handled = false;
+  c.OnMouseWheel(&c, ssCtrl, 120, TPoint{}, handled);
+  EXPECT_TRUE(handled);
+  EXPECT_EQ(ZoomHeight(*window), 18);
+  c.OnMouseWheel(&c, ssCtrl, -120, TPoint{}, handled);
+  EXPECT_EQ(ZoomHeight(*window), 16);
+  handled = false;
+  c.OnMouseWheel(&c, 0, 120, TPoint{}, handled);
+  EXPECT_FALSE(handled);
+  EXPECT_EQ(ZoomHeight(*window), 16);
+}
+
+TEST_F(ViewTest, TheEditorMarksBytesChangedSinceTheLastSave) {
+  ASSERT_NO_FATAL_FAILURE(Open("abcd"));
+  TCustomQuindle& c = window->Control();
+  ASSERT_TRUE(c.GetMarkChanges());
+  ASSERT_TRUE(c.GetShowBookmarks());
+  c.ModifyData(1, "Z", 1, true);
+  EXPECT_TRUE(c.IsByteChanged(1));
+  EXPECT_FALSE(c.IsByteChanged(0));
+  ASSERT_TRUE(window->SaveFile(scratch.filePath("data.bin")));
+  EXPECT_FALSE(c.IsByteChanged(1));
+}
+
+TEST_F(ViewTest, RecentFilesKeepTheLastTenNewestFirstAndTheMenuOpensThem) {
+  for (int i = 0; i < 12; ++i) {
+    const QString name = scratch.filePath(QStringLiteral("f%1.bin").arg(i));
+    std::ofstream(name.toStdString()) << "file " << i;
+    ASSERT_TRUE(window->OpenFile(name));
+  }
+  const QStringList recent = RecentFiles();
+  ASSERT_EQ(recent.size(), RecentFilesKept);
+  EXPECT_EQ(recent.front(), scratch.filePath("f11.bin"));
+  EXPECT_EQ(recent.back(), scratch.filePath("f2.bin"));
+  ASSERT_TRUE(window->OpenFile(scratch.filePath("f5.bin")));
+  EXPECT_EQ(RecentFiles().front(), scratch.filePath("f5.bin"));
+  EXPECT_EQ(RecentFiles().size(), RecentFilesKept);
+
+  auto* menu = Part<QMenu>("recentFilesMenu");
+  emit menu->aboutToShow();
+  ASSERT_EQ(menu->actions().size(), RecentFilesKept);
+  menu->actions().at(1)->trigger();  // f11
+  EXPECT_EQ(Bytes(), "file 11");
+}
+
+TEST_F(ViewTest, AFileDroppedOntoTheWindowIsOpened) {
+  const QString name = scratch.filePath("dropped.bin");
+  std::ofstream(name.toStdString()) << "dropped";
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(name)});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window.get(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window.get(), &drop);
+  EXPECT_EQ(Bytes(), "dropped");
+  EXPECT_EQ(RecentFiles().front(), name);
+}
+
+TEST_F(ViewTest, GeometryZoomCharacterStyleAndCodePageAreKeptForTheNextRun) {
+  ASSERT_NO_FATAL_FAILURE(Open("abc"));
+  ZoomTo(*window, 22);
+  window->Control().SetDrawCharStyle(dcDotForSpec);
+  quindle::host::SetSystemCodePage(quindle::host::CP_SHIFT_JIS);
+  window->resize(900, 700);
+  Settle();
+  const QSize size = window->size();
+  SaveWindowSettings(*window);
+  window->Control().ClearModified();
+  window.reset();
+
+  quindle::host::SetSystemCodePage(quindle::host::CP_WINDOWS_1252);
+  window = std::make_unique<TEditorWindow>();
+  window->show();
+  Settle();
+  EXPECT_EQ(quindle::host::SystemCodePage(), quindle::host::CP_SHIFT_JIS);
+  EXPECT_EQ(ZoomHeight(*window), 22);
+  EXPECT_EQ(window->Control().GetDrawCharStyle(), dcDotForSpec);
+  EXPECT_EQ(window->size(), size);
+}
+
+}  // namespace

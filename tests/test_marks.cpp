@@ -1,0 +1,146 @@
+// Marks the host may ask for: bytes changed since the last load or ClearModified drawn in their
+// own colour in both areas, kept in step through insertions, deletions and undo, and bookmark numbers in the
+// address column; with both off every cell is drawn as without them.
+#include "tests/support/QuindleFixture.h"
+
+#include <string>
+#include <vector>
+
+using namespace quindle;
+
+namespace {
+
+constexpr int HexCell = 10;  // first hex-area cell of the row layout
+constexpr int ChrCell = 58;  // first character-area cell
+
+class MarksTest : public QuindleTest {
+ protected:
+  void SetUp() override {
+    QuindleTest::SetUp();
+    MakeControl(640, 80);
+    Q::Options(*control) = OptionBit(hoAllowSelect) | OptionBit(hoEditing);  // no caret display
+  }
+  void Paint() {
+    control->Invalidate();
+    backend().ProcessPaints();
+  }
+  TColor HexFore(int column, int row) { return CellAt(HexCell + 3 * column, row).Fore; }
+  std::vector<int> Changed() {
+    std::vector<int> out;
+    for (int i = 0; i < control->GetDataSize(); ++i)
+      if (control->IsByteChanged(i)) out.push_back(i);
+    return out;
+  }
+  // Every cell of the first rows as drawn.
+  std::vector<THeadlessPixel> Screen() {
+    std::vector<THeadlessPixel> cells;
+    for (int row = 0; row < 3; ++row)
+      for (int column = 0; column < 74; ++column) cells.push_back(CellAt(column, row));
+    return cells;
+  }
+};
+
+TEST_F(MarksTest, ChangedBytesAreDrawnInTheChangedColourInBothAreas) {
+  LoadCounting(40);
+  control->SetMarkChanges(true);
+  const uint8_t bytes[] = {0xAA, 0xBB};
+  control->ModifyData(3, bytes, 2, true);
+  Paint();
+  EXPECT_EQ(HexFore(2, 0), clBlack);
+  EXPECT_EQ(HexFore(3, 0), clRed);
+  EXPECT_EQ(HexFore(4, 0), clRed);
+  EXPECT_EQ(HexFore(5, 0), clBlack);
+  // The character area marks the same bytes and draws every character where it was.
+  EXPECT_EQ(CellAt(ChrCell + 2, 0).Fore, clBlack);
+  EXPECT_EQ(CellAt(ChrCell + 3, 0).Fore, clRed);
+  EXPECT_EQ(CellAt(ChrCell + 4, 0).Fore, clRed);
+  EXPECT_EQ(CellAt(ChrCell + 5, 0).Fore, clBlack);
+  EXPECT_EQ(RowTextAt(0).substr(ChrCell, 16), control->GetChrAreaStr(0));
+  control->SetChangedColor(clGreen);
+  Paint();
+  EXPECT_EQ(HexFore(3, 0), clGreen);
+  // The selection's colours win over the mark.
+  control->SetSelection(3, 3, true);
+  Paint();
+  EXPECT_EQ(HexFore(3, 0), Q::SelectionColor(*control->GetColors()).ForeColor);
+}
+
+TEST_F(MarksTest, TheMarksFollowTheBytesThroughInsertionsDeletionsAndUndo) {
+  LoadCounting(10);
+  control->SetMarkChanges(true);
+  const uint8_t two[] = {1, 2};
+  control->InsertData(2, two, 2, true);
+  EXPECT_EQ(Changed(), (std::vector<int>{2, 3}));
+  control->DeleteData(0, 1, true);
+  EXPECT_EQ(Changed(), (std::vector<int>{1, 2}));
+  control->ModifyData(5, 1, two, 2, true);  // one byte replaced by two
+  EXPECT_EQ(Changed(), (std::vector<int>{1, 2, 5, 6}));
+  control->Undo();
+  EXPECT_EQ(Changed(), (std::vector<int>{1, 2, 5}));  // the restored byte was changed again
+  control->SetDataSize(14);
+  EXPECT_EQ(Changed(), (std::vector<int>{1, 2, 5, 11, 12, 13}));
+  control->ClearModified();
+  EXPECT_TRUE(Changed().empty());
+  control->SetOffset(0);
+  DeliverChar(*control, '7');
+  EXPECT_EQ(Changed(), (std::vector<int>{0}));
+  control->LoadFromBuffer(two, 2);
+  EXPECT_TRUE(Changed().empty());
+}
+
+TEST_F(MarksTest, InsertModeTypingMarksTheNewBytes) {
+  LoadCounting(4);
+  control->SetOptions(AllQuindleOptions);  // the caret advances to the byte's second digit
+  control->SetMarkChanges(true);
+  control->SetInsertMode(true);
+  DeliverChar(*control, 'a');
+  DeliverChar(*control, 'b');
+  EXPECT_EQ(Changed(), (std::vector<int>{0}));
+}
+
+TEST_F(MarksTest, BookmarkedRowsShowTheBookmarksNumberOverTheColon) {
+  LoadCounting(48);
+  control->SetShowBookmarks(true);
+  control->SetOffset(20);
+  control->SetBookmark(7);
+  control->SetOffset(21);
+  control->SetBookmark(3);
+  backend().ProcessPaints();
+  const THeadlessPixel mark = CellAt(8, 1);
+  EXPECT_EQ(mark.Char, '3');  // the lowest number of the row
+  EXPECT_EQ(mark.Fore, Q::AddressColor(*control->GetColors()).BackColor);
+  EXPECT_EQ(mark.Back, Q::AddressColor(*control->GetColors()).ForeColor);
+  EXPECT_EQ(CellAt(8, 0).Char, ':');
+  EXPECT_EQ(CellAt(8, 2).Char, ':');
+  EXPECT_EQ(control->BookmarkOnRow(1), 3);
+  EXPECT_EQ(control->BookmarkOnRow(0), -1);
+  EXPECT_EQ(control->BookmarkOffset(7), 20);
+  EXPECT_EQ(control->BookmarkOffset(3), 21);
+  EXPECT_EQ(control->BookmarkOffset(0), -1);
+  EXPECT_EQ(control->BookmarkOffset(10), -1);
+}
+
+// Off (the default) the screen is the same as that of a control that never heard of them.
+TEST_F(MarksTest, WithTheMarksOffEveryCellIsDrawnAsBefore) {
+  LoadCounting(40);
+  control->SetOffset(5);
+  control->SetBookmark(1);
+  const uint8_t bytes[] = {0xAA};
+  control->ModifyData(3, bytes, 1, true);
+  Paint();
+  const std::vector<THeadlessPixel> plain = Screen();
+  EXPECT_EQ(CellAt(8, 0).Char, ':');
+  EXPECT_EQ(HexFore(3, 0), clBlack);
+  control->SetMarkChanges(true);
+  control->SetShowBookmarks(true);
+  control->ModifyData(3, bytes, 1, true);
+  Paint();
+  EXPECT_NE(Screen(), plain);
+  control->SetMarkChanges(false);
+  control->SetShowBookmarks(false);
+  Paint();
+  EXPECT_EQ(Screen(), plain);
+  EXPECT_FALSE(control->IsByteChanged(3));
+}
+
+}  // namespace
