@@ -78,8 +78,12 @@ QString ShownName(const std::string& fileName) { return QFileInfo(QString::fromL
 // work is raised here. With lateCancel a Cancel that came after the last piece still counts.
 TBackground RunWithProgress(QMainWindow* window, const QString& title, const QString& label,
                             const std::function<void(TBackgroundProgress&)>& work, bool lateCancel) {
-  // A file named on the command line is read before the window would show.
-  if (!window->isVisible()) window->show();
+  // A file named on the command line is read before the window would show; it shows now, at the
+  // size it will have.
+  if (!window->isVisible()) {
+    window->resize(window->sizeHint());
+    window->show();
+  }
   TBackgroundProgress progress;
   std::atomic<bool> finished{false};
   std::exception_ptr failure;
