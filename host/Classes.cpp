@@ -424,8 +424,9 @@ size_t BuildRun(std::vector<AnsiString>& items, size_t from, size_t to, const TL
     if (i == to) return i;
     build(static_cast<int>(i), items[i]);
     ++i;
-    // The text, its terminating zero and the allocator's header, for a line held outside the string.
-    const size_t perLine = items[from].capacity() + 1 + 2 * sizeof(void*);
+    // A line held outside the string takes a block of its text and terminating zero plus the
+    // allocator's header, in steps of 16 bytes.
+    const size_t perLine = (items[from].capacity() + 1 + sizeof(void*) + 15) / 16 * 16;
     const bool outside = items[from].capacity() >= sizeof(AnsiString);
     THeapRoom room(makeRoom && outside ? perLine * (to - i) : 0);
     for (; i < to; ++i) build(static_cast<int>(i), items[i]);

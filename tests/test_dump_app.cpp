@@ -4,6 +4,7 @@
 #include "tests/support/QuindleFixture.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -194,6 +195,20 @@ TEST_F(DumpAppTest, StandardInputAndFilesOfUnknownSizeAreReadToTheirEnd) {
     ASSERT_EQ(run.Status, 0) << name << ": " << run.Err;
     EXPECT_EQ(run.Out, Expected(file, false, 70000, 33)) << name;
   }
+  // Standard input that is a file is read from where it stands, as any other standard input.
+  {
+    const int in = ::open(file.c_str(), O_RDONLY);
+    ASSERT_EQ(::lseek(in, 100000, SEEK_SET), 100000);
+    const int saved = ::dup(0);
+    ::dup2(in, 0);
+    ::close(in);
+    const TRun rest = Run({"--select", "0:20", "-"});
+    ::dup2(saved, 0);
+    ::close(saved);
+    ASSERT_EQ(rest.Status, 0) << rest.Err;
+    const fs::path tail = WriteFile("tail.bin", std::vector<uint8_t>(bytes.begin() + 100000, bytes.begin() + 100020));
+    EXPECT_EQ(rest.Out, Expected(tail, true));
+  }
   // The size of a /proc file reads 0; its content is read as it comes.
   const std::vector<uint8_t> version = [] {
     std::ifstream in("/proc/version", std::ios::binary);
@@ -203,6 +218,44 @@ TEST_F(DumpAppTest, StandardInputAndFilesOfUnknownSizeAreReadToTheirEnd) {
   const TRun proc = Run({"/proc/version"});
   ASSERT_EQ(proc.Status, 0) << proc.Err;
   EXPECT_EQ(proc.Out, Expected(WriteFile("version.bin", version), true));
+}
+
+TEST_F(DumpAppTest, EachRowOfAPipeIsOutAsSoonAsItsBytesAre) {
+  int in[2], out[2];
+  ASSERT_EQ(::pipe(in), 0);
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
+    ::execl(QUINDLE_DUMP_EXE, QUINDLE_DUMP_EXE, "-", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  const std::vector<uint8_t> bytes = RandomBytes(20, 6);
+  ASSERT_EQ(::write(in[1], bytes.data(), bytes.size()), 20);
+  // The input stays open: the first row must come while the program waits for more.
+  std::string first;
+  while (first.find('\n') == std::string::npos) {
+    pollfd ready{out[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 10000), 1) << "no row while the input is open";
+    char buffer[256];
+    const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+    ASSERT_GT(n, 0);
+    first.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(in[1]);
+  std::string rest;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) rest.append(buffer, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(first + rest, Expected(WriteFile("twenty.bin", bytes), true));
+  EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 1) << "the partial row waits for the end";
 }
 
 TEST_F(DumpAppTest, EmptyInputPrintsNothing) {

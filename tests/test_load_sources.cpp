@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -91,13 +93,19 @@ class LoadSourcesTest : public QuindleControlTest {
   }
 
   // Loads the named pipe while another thread writes the bytes into it. The test holds the pipe
-  // open for writing before the load opens it, so the load always meets a writer.
+  // open for writing before the load opens it, and closes it only once the load has taken bytes
+  // (a pipe that every process closes drops what it holds), so the load always meets a writer.
   void LoadFromFifo(const Bytes_t& bytes) {
     const std::string fifo = Fifo();
     const int writer = ::open(fifo.c_str(), O_RDWR);
     ASSERT_GE(writer, 0);
     std::thread feed([&] {
       WriteAllTo(writer, bytes);
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      int pending = 0;
+      while (!bytes.empty() && ::ioctl(writer, FIONREAD, &pending) == 0 &&
+             static_cast<size_t>(pending) >= bytes.size() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
       ::close(writer);
     });
     struct TJoin {

@@ -148,6 +148,17 @@ TEST_F(ViewAppTest, PrintsTheRowTextsOfTheBytesItShows) {
   }
 }
 
+TEST_F(ViewAppTest, TheUtf8StylePrintsEachCharacterOnItsFirstByteAndMarksTheRest) {
+  const std::string file = WriteSample("utf8.bin", {'c', 'a', 'f', 0xC3, 0xA9, ' ', 0xE2, 0x82, 0xAC, 0x80, 0xF0, 0x9F, 0x98,
+                                                    0x80, 0xE2, 0x82});
+  const TRun run = Run({file, "--style", "utf8"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  ASSERT_EQ(run.Lines.size(), 1u);
+  EXPECT_EQ(run.Lines[0],
+            "00000000: 63 61 66 C3 A9 20 E2 82-AC 80 F0 9F 98 80 E2 82 "
+            "caf\u00E9\u00B7 \u20AC\u00B7\u00B7.\U0001F600\u00B7\u00B7\u00B7..");
+}
+
 TEST_F(ViewAppTest, ShortFileShowsItsRowsAndAPaddedLastRow) {
   const std::string file = WriteSample("short.bin", {'H', 'e', 'l', 'l', 'o', 0x00, 0x0A, 0x1B, 0xE9, 0x7F, '!',
                                                      'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I'});

@@ -128,8 +128,9 @@ class TInput {
       FHandle = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
       if (FHandle < 0) throw TDumpError("cannot open '" + name + "': " + std::strerror(errno));
     }
+    // Standard input is read from where it stands, whatever it is; a file opened here may seek.
     struct stat info {};
-    if (::fstat(FHandle, &info) == 0 && S_ISREG(info.st_mode)) {
+    if (FOwned && ::fstat(FHandle, &info) == 0 && S_ISREG(info.st_mode)) {
       FSeekable = true;
       // A file that reports no size (the /proc files) is read to its end like a pipe.
       if (info.st_size > 0) FKnownSize = static_cast<uint64_t>(info.st_size);
@@ -222,6 +223,8 @@ void Dump(const TArguments& args) {
     }
     WriteOut(out.data(), static_cast<size_t>(o - out.data()));
     if (last) break;
+    // Rows that are out reach a reader at once, even when the input pauses.
+    if (std::fflush(stdout) != 0) throw TDumpError(std::string("cannot write: ") + std::strerror(errno));
     std::memmove(in.data(), in.data() + used, held - used);
     held -= used;
     bufferStart += used;

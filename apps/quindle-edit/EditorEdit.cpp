@@ -29,6 +29,18 @@ void TEditorWindow::TrackHistory() {
   if (Control().HistoryPosition() == FSavedPosition) Control().ClearModified();
 }
 
+void TEditorWindow::FollowEmptiness() {
+  TCustomQuindle& c = Control();
+  const bool empty = IsEmptyDocument();
+  if (empty && c.GetInsertMode()) {
+    FInsertWhenFilled = true;
+    c.SetInsertMode(false);
+  } else if (!empty && FInsertWhenFilled) {
+    FInsertWhenFilled = false;
+    c.SetInsertMode(true);
+  }
+}
+
 void TEditorWindow::StepHistory(bool undo) {
   if (undo)
     Control().Undo();
@@ -48,6 +60,13 @@ void TEditorWindow::EmptyDocument() {
   FEmptyPosition = c.HistoryPosition();
   UpdateStatus();
   UpdateTitle();
+}
+
+bool TEditorWindow::DeletesEverything(bool deleteKey) const {
+  const TCustomQuindle& c = Control();
+  if (IsEmptyDocument() || !Editing(c) || !c.GetInsertMode()) return false;
+  if (c.GetSelLength() > 0) return c.GetSelLength() == c.GetDataSize();
+  return deleteKey && c.GetDataSize() == 1;
 }
 
 void TEditorWindow::Cut() {

@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -74,6 +75,7 @@ TEditorWindow::TEditorWindow() {
   auto* refresh = new QTimer(this);
   connect(refresh, &QTimer::timeout, this, [this] { UpdateStatus(); });
   refresh->start(200);
+  qApp->installEventFilter(this);
   NewDocument();
 }
 
@@ -292,7 +294,24 @@ bool TEditorWindow::IsEmptyDocument() const { return FEmptyPosition && Control()
 
 bool TEditorWindow::IsModified() const { return Control().GetModified(); }
 
+bool TEditorWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QMainWindow::eventFilter(watched, event);
+  // A key typed right after a switch to insert mode finds the empty document typing over.
+  FollowEmptiness();
+  // Deleting the last bytes in insert mode leaves the document empty; the control would refuse.
+  auto* widget = qobject_cast<QWidget*>(watched);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const bool deleting = (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) && key->modifiers() == Qt::NoModifier;
+  if (deleting && widget != nullptr && FEditor->isAncestorOf(widget) && DeletesEverything(key->key() == Qt::Key_Delete)) {
+    EmptyDocument();
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
 void TEditorWindow::UpdateStatus() {
+  // After every change: insert mode comes back once the document holds a byte.
+  FollowEmptiness();
   TCustomQuindle& c = Control();
   const bool empty = IsEmptyDocument();
   if (empty) {

@@ -38,6 +38,8 @@ class TEditorWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Sees every key before the control does, for FollowEmptiness.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildMenus();
@@ -72,11 +74,16 @@ class TEditorWindow : public QMainWindow {
   void PasteOver();
   // Makes the document empty as one undoable change, the bytes kept for Undo.
   void EmptyDocument();
+  // Whether Delete (or Backspace) in insert mode would take every byte of the document.
+  bool DeletesEverything(bool deleteKey) const;
   // After any change: the modified mark follows the history back to the saved state.
   void TrackHistory();
   // Undo (or Redo), then the modified mark as the history now stands: the control marks the data
   // modified once the step is done, after it has reported the change.
   void StepHistory(bool undo);
+  // While the document is empty the control types over its one byte, also in insert mode, which
+  // comes back once the document holds a byte; else that byte would become real beside the typed one.
+  void FollowEmptiness();
 
   // ---- search (EditorSearch.cpp)
   void Find();
@@ -100,6 +107,7 @@ class TEditorWindow : public QMainWindow {
   bool FReadOnly = false;
   uint64_t FSavedPosition = 0;                 // the history position of the bytes on the disk
   std::optional<uint64_t> FEmptyPosition;      // the history position at which the document is empty
+  bool FInsertWhenFilled = false;              // insert mode was on when FollowEmptiness took it off
   std::optional<TSearchRequest> FLastSearch;
   quindle::TSearchRange FSearchRange;          // the range of the last search from the dialog
   QLabel* FOffsetLabel;

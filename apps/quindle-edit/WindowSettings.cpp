@@ -35,7 +35,7 @@ class TSettingsKeeper : public QObject {
     const int zoom = settings.value("view/zoom", 0).toInt();
     if (zoom > 0) ZoomTo(FWindow, zoom);
     const int style = settings.value("view/charStyle", -1).toInt();
-    if (style >= dcGeneral && style <= dcDblByteChar) FWindow.Control().SetDrawCharStyle(static_cast<TDrawCharStyle>(style));
+    if (style >= dcGeneral && style <= dcUtf8) FWindow.Control().SetDrawCharStyle(static_cast<TDrawCharStyle>(style));
     const int codePage = settings.value("view/codePage", 0).toInt();
     if (codePage > 0) {
       // A code page this build cannot convert is left as it is.

@@ -2,7 +2,7 @@
 // prints what it drew, one text line per whole screen row, optionally in the drawn colours.
 //
 //   quindle-view [--width PX] [--height PX] [--font NAME] [--font-height N]
-//                [--style general|dot|dbcs] [--offset N | --row N] [--select START:LENGTH]
+//                [--style general|dot|dbcs|utf8] [--offset N | --row N] [--select START:LENGTH]
 //                [--color=always|never|auto] FILE
 //
 // FILE may be "-" (or /dev/stdin) for standard input, a pipe or a device: it is read whole, to its
@@ -46,7 +46,7 @@ const char* const Help =
     "  --width PX, --height PX     the window's client size (at most 4096)\n"
     "  --font NAME                 a fixed-pitch font (Fixedsys)\n"
     "  --font-height N             the font's height in pixels (16, at most 128)\n"
-    "  --style general|dot|dbcs    how the character area draws bytes (dbcs)\n"
+    "  --style STYLE               general, dot, dbcs or utf8: how bytes are drawn (dbcs)\n"
     "  --offset N | --row N        the caret's byte, or the top row shown\n"
     "  --select START:LENGTH       select LENGTH bytes from offset START\n"
     "  --color=always|never|auto   the drawn colours as terminal escapes (auto: on a terminal)\n"
@@ -134,8 +134,10 @@ TViewOptions ParseArguments(int argc, char** argv) {
         options.Style = dcDotForSpec;
       else if (style == "dbcs")
         options.Style = dcDblByteChar;
+      else if (style == "utf8")
+        options.Style = dcUtf8;
       else
-        throw TUsageError{"unknown style '" + style + "' (general, dot or dbcs)"};
+        throw TUsageError{"unknown style '" + style + "' (general, dot, dbcs or utf8)"};
     } else if (arg == "--offset") {
       options.Offset = ParseInt(value(arg), arg, 0);
     } else if (arg == "--row") {
@@ -182,9 +184,30 @@ void AppendRgb(std::string& out, TColor color) {
   out += std::to_string(rgb & 0xFF) + ';' + std::to_string((rgb >> 8) & 0xFF) + ';' + std::to_string((rgb >> 16) & 0xFF);
 }
 
-char Printable(const THeadlessPixel& pixel) {
-  if (!pixel.HasChar) return ' ';
-  return IsNonPrintable(pixel.Char) ? '.' : static_cast<char>(pixel.Char);
+// A cell drawn by code point is printed as that character in UTF-8, a byte cell as the byte or '.'.
+void AppendPrintable(std::string& line, const THeadlessPixel& pixel) {
+  if (!pixel.HasChar) {
+    line += ' ';
+    return;
+  }
+  const char32_t ch = pixel.Unicode;
+  if (ch == 0) {
+    line += IsNonPrintable(pixel.Char) ? '.' : static_cast<char>(pixel.Char);
+  } else if (ch < 0x80) {
+    line += static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    line += static_cast<char>(0xC0 | (ch >> 6));
+    line += static_cast<char>(0x80 | (ch & 0x3F));
+  } else if (ch < 0x10000) {
+    line += static_cast<char>(0xE0 | (ch >> 12));
+    line += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    line += static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    line += static_cast<char>(0xF0 | (ch >> 18));
+    line += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+    line += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    line += static_cast<char>(0x80 | (ch & 0x3F));
+  }
 }
 
 std::string RenderRow(TViewQuindle& control, int screenRow, bool colored) {
@@ -210,7 +233,7 @@ std::string RenderRow(TViewQuindle& control, int screenRow, bool colored) {
       AppendRgb(line, back);
       line += 'm';
     }
-    line += Printable(pixel);
+    AppendPrintable(line, pixel);
   }
   if (colored && haveColors) line += "\x1b[0m";
   return line;

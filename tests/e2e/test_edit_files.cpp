@@ -46,6 +46,34 @@ TEST_F(EditorOnX, AnEmptyFileOpensEmptyTypingMakesAByteAndUndoingItSavesNoBytesA
   EXPECT_TRUE(PollUntil([&] { return X.WindowTitle(Window) == "data.bin - quindle-edit"; }));
 }
 
+TEST_F(EditorOnX, TypingIntoAnEmptyFileInInsertModeGivesOnlyTheTypedByte) {
+  ASSERT_NO_FATAL_FAILURE(Open(""));
+  X.Keys({"Insert"});
+  X.Type("7");
+  ExpectSavedAs("\x70");
+  // Once the document holds a byte, insert mode is back: a digit typed at its start goes in as a
+  // new byte.
+  X.Keys({"Home"});
+  X.Type("2");
+  ExpectSavedAs("\x20\x70");
+}
+
+TEST_F(EditorOnX, DeletingTheLastByteInInsertModeLeavesAnEmptyDocument) {
+  ASSERT_NO_FATAL_FAILURE(Open("A"));
+  X.Keys({"Insert", "Delete"});
+  ExpectSavedAs("");
+  EXPECT_TRUE(X.Windows(Editor->Pid(), MessageTitle).empty());
+  X.Keys({"ctrl+z"});
+  ExpectSavedAs("A");
+}
+
+TEST_F(EditorOnX, DeletingEverySelectedByteInInsertModeLeavesAnEmptyDocument) {
+  ASSERT_NO_FATAL_FAILURE(Open(FourBytes));
+  X.Keys({"Insert", "ctrl+a", "BackSpace"});
+  ExpectSavedAs("");
+  EXPECT_TRUE(X.Windows(Editor->Pid(), MessageTitle).empty());
+}
+
 TEST_F(EditorOnX, PastingIntoAnEmptyFileGivesExactlyThePastedBytes) {
   ASSERT_NO_FATAL_FAILURE(Open(""));
   const std::unique_ptr<TChildProcess> owner = X.OfferOnClipboard(PrivateFormat, "\x01\x02", Scratch.File("offered"));
@@ -136,7 +164,10 @@ TEST_F(EditorOnX, ASaveOfADeletedFileAsksAndRecreatesItWithItsModeBits) {
   X.Type("9");
   std::filesystem::remove(DataFile);
   ASSERT_NO_FATAL_FAILURE(Do({Keys("ctrl+s"), DialogOpens(MessageTitle), Keys("shift+Tab space"), DialogCloses()}));
-  EXPECT_TRUE(PollUntil([&] { return ReadFileBytes(DataFile) == std::string("\x90\x11\x22\x33", 4); }));
+  // The mode bits are given back right after the bytes land: wait for both.
+  EXPECT_TRUE(PollUntil([&] {
+    return ReadFileBytes(DataFile) == std::string("\x90\x11\x22\x33", 4) && ModeOf(DataFile) == 0755u;
+  }));
   EXPECT_EQ(ModeOf(DataFile), 0755u);
 }
 
@@ -148,7 +179,9 @@ TEST_F(EditorOnX, ASaveOverAFileReplacedWithOtherModeBitsGivesItBackTheOnesItWas
   chmod(replacement.c_str(), 0600);
   std::filesystem::rename(replacement, DataFile);
   ASSERT_NO_FATAL_FAILURE(Do({Keys("ctrl+s"), DialogOpens(MessageTitle), Keys("shift+Tab space"), DialogCloses()}));
-  EXPECT_TRUE(PollUntil([&] { return ReadFileBytes(DataFile) == std::string("\x90\x11\x22\x33", 4); }));
+  EXPECT_TRUE(PollUntil([&] {
+    return ReadFileBytes(DataFile) == std::string("\x90\x11\x22\x33", 4) && ModeOf(DataFile) == 0750u;
+  }));
   EXPECT_EQ(ModeOf(DataFile), 0750u);
 }
 

@@ -139,4 +139,17 @@ TEST_F(ViewTest, GeometryZoomCharacterStyleAndCodePageAreKeptForTheNextRun) {
   EXPECT_EQ(window->size(), size);
 }
 
+TEST_F(ViewTest, TheUtf8CharacterStyleIsKeptForTheNextRunToo) {
+  ASSERT_NO_FATAL_FAILURE(Open("abc"));
+  window->Control().SetDrawCharStyle(dcUtf8);
+  SaveWindowSettings(*window);
+  window->Control().ClearModified();
+  window.reset();
+
+  window = std::make_unique<TEditorWindow>();
+  window->show();
+  Settle();
+  EXPECT_EQ(window->Control().GetDrawCharStyle(), dcUtf8);
+}
+
 }  // namespace

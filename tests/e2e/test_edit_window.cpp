@@ -1,10 +1,12 @@
 // quindle-edit's window on Qt's offscreen platform, for what the X tools cannot read: the status
-// bar's words for an empty document and a read-only file, and the actions a read-only file leaves.
+// bar's words for an empty document and a read-only file, the actions a read-only file leaves,
+// and the View menu's UTF-8 character style.
 #include "EditorWindow.h"
 #include "tests/qt/QtTestSupport.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QSettings>
 #include <QStatusBar>
 
@@ -83,6 +85,22 @@ TEST_F(EditorWindowTest, AWritableFileOpensForEditing) {
   EXPECT_NE(window->Control().GetOptions() & quindle::OptionBit(quindle::hoEditing), 0);
   EXPECT_TRUE(Action("&Save")->isEnabled());
   EXPECT_EQ(StatusLabels(), (QStringList{"Offset 0x00000000 (0)", "No selection", "4 bytes", "OVR"}));
+}
+
+TEST_F(EditorWindowTest, TheViewMenusUtf8EntryShowsTheBytesAsUtf8AndIsCheckedThen) {
+  ASSERT_TRUE(window->OpenFile(File("text.bin", "caf\xC3\xA9", std::filesystem::perms(0644))));
+  QAction* utf8 = Action("&UTF-8");
+  ASSERT_NE(utf8, nullptr);
+  utf8->trigger();
+  EXPECT_EQ(window->Control().GetDrawCharStyle(), quindle::dcUtf8);
+  EXPECT_EQ(window->Control().GetUtf8AreaStr(0).substr(0, 5), (std::u32string{'c', 'a', 'f', 0xE9, quindle::Utf8ContinuationMark}));
+  QMenu* view = nullptr;
+  for (QMenu* menu : window->findChildren<QMenu*>())
+    if (menu->title() == "&View") view = menu;
+  ASSERT_NE(view, nullptr);
+  emit view->aboutToShow();
+  EXPECT_TRUE(utf8->isChecked());
+  EXPECT_FALSE(Action("Double-&Byte Characters")->isChecked());
 }
 
 }  // namespace
