@@ -401,6 +401,10 @@ class TCustomQuindle : public TCustomControl {
   void LoadFromStream(TStream& stream);
   /// Replaces the data with count bytes from buffer.
   void LoadFromBuffer(const void* buffer, int32_t count);
+  /// Replaces the data with all bytes of block as a load does, taking its memory without a copy; block is left empty.
+  void LoadFromStreamTaking(TMemoryStream& block);
+  /// The most bytes the data can hold.
+  static constexpr int64_t MaxDataSize = INT32_MAX;
   /// The number of bytes the last load took from its source: 0 for an empty source, whose data is the one byte 0x00.
   int32_t GetLoadedSize() const { return FLoadedSize; }
   /// Writes the data to a file, replacing it.

@@ -15,7 +15,7 @@ namespace quindle {
 
 namespace {
 
-constexpr int64_t MaxDataSize = std::numeric_limits<int32_t>::max();
+constexpr int64_t MaxDataSize = TCustomQuindle::MaxDataSize;
 
 // A read-only stream over a caller's memory block, so that every load takes one path.
 class TBufferReadStream : public TReadOnlyStream {
@@ -78,14 +78,22 @@ void TCustomQuindle::LoadFromFile(const std::string& fileName) {
 void TCustomQuindle::LoadFromStream(TStream& stream) {
   TMemoryStream loaded;
   loaded.LoadFromStream(stream, MaxDataSize);
-  const int64_t count = loaded.Size();
+  LoadFromStreamTaking(loaded);
+}
+
+// The block becomes the data as it is; a refused block stays with its owner, whole.
+void TCustomQuindle::LoadFromStreamTaking(TMemoryStream& block) {
+  const int64_t count = block.Size();
+  if (count > MaxDataSize)
+    throw EReadError("Cannot load " + std::to_string(count) + " bytes: at most " + std::to_string(MaxDataSize) +
+                     " bytes fit");
   if (count == 0) {  // an empty source loads as one byte 0x00
-    loaded.SetSize(1);
-    *static_cast<uint8_t*>(loaded.Memory()) = 0;
+    block.SetSize(1);
+    *static_cast<uint8_t*>(block.Memory()) = 0;
   }
   // New content starts a new history: the old records would apply to bytes that are gone.
   FActsMgr->SetUndoLimit(FActsMgr->UndoLimit());
-  FData->TakeOver(loaded);
+  FData->TakeOver(block);
   FLoadedSize = static_cast<int32_t>(count);
   DataLoaded();
 }

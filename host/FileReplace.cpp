@@ -29,14 +29,25 @@ std::string Reason(int error) { return std::strerror(error); }
   throw EWriteError("Cannot write file \"" + fileName + "\". " + Reason(error));
 }
 
+[[noreturn]] void RaiseStopped(const std::string& fileName) {
+  throw EAbort("Writing file \"" + fileName + "\" was cancelled");
+}
+
 constexpr size_t kPiece = 128 * 1024;
 constexpr int64_t kWindow = 8 * 1024 * 1024;
 
+// How far a write has come and whom to tell: a progress that answers false stops it.
+struct TWriteState {
+  const TWriteProgress* Progress = nullptr;
+  size_t Written = 0;
+  bool Stopped = false;
+};
+
 // Writes all bytes, as far as an armed write fault lets them through (a spent budget fails every
-// later write, as a full disk would); answers 0 or the error. The bytes go in pieces of 128 KiB:
-// a single huge write makes the kernel take large page-cache folios for the new file, which costs
-// far more than the copy itself.
-int WriteAll(int fd, const unsigned char* data, size_t size) {
+// later write, as a full disk would); answers 0 or the error (ECANCELED when the progress stopped
+// it). The bytes go in pieces of 128 KiB: a single huge write makes the kernel take large
+// page-cache folios for the new file, which costs far more than the copy itself.
+int WriteAll(int fd, const unsigned char* data, size_t size, TWriteState& state) {
   int64_t& budget = HostFaults().FailFileWriteAfter;
   while (size > 0) {
     size_t chunk = std::min(size, kPiece);
@@ -50,6 +61,11 @@ int WriteAll(int fd, const unsigned char* data, size_t size) {
     if (budget >= 0) budget -= written;
     data += written;
     size -= static_cast<size_t>(written);
+    state.Written += static_cast<size_t>(written);
+    if (state.Progress != nullptr && !(*state.Progress)(state.Written)) {
+      state.Stopped = true;
+      return ECANCELED;
+    }
   }
   return 0;
 }
@@ -58,11 +74,11 @@ int WriteAll(int fd, const unsigned char* data, size_t size) {
 // complete, waiting for the window before it, so that the final fsync finds little left to do and
 // dirty pages never pile up. A failure the kernel reports here is reported once only, so it is the
 // save's failure; a system without the call just writes.
-int WriteAndFlushBehind(int fd, const unsigned char* data, size_t size) {
+int WriteAndFlushBehind(int fd, const unsigned char* data, size_t size, TWriteState& state) {
   bool flushBehind = true;
   for (int64_t done = 0; done < static_cast<int64_t>(size);) {
     const int64_t window = std::min<int64_t>(kWindow, static_cast<int64_t>(size) - done);
-    const int error = WriteAll(fd, data + done, static_cast<size_t>(window));
+    const int error = WriteAll(fd, data + done, static_cast<size_t>(window), state);
     if (error != 0) return error;
     done += window;
 #ifdef __linux__
@@ -91,11 +107,12 @@ std::string ResolvedTarget(const std::string& fileName) {
   return resolved.data();
 }
 
-void WriteInPlace(const std::string& fileName, const unsigned char* data, size_t size) {
+void WriteInPlace(const std::string& fileName, const unsigned char* data, size_t size, TWriteState& state) {
   const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) throw EFCreateError("Cannot create file \"" + fileName + "\". " + Reason(errno));
-  const int error = WriteAll(fd, data, size);
+  const int error = WriteAll(fd, data, size, state);
   const int closeError = ::close(fd) == 0 ? 0 : errno;
+  if (state.Stopped) RaiseStopped(fileName);
   if (error != 0) RaiseWrite(fileName, error);
   if (closeError != 0) RaiseWrite(fileName, closeError);
 }
@@ -174,13 +191,19 @@ void RemoveStaleTemporaries(const std::string& directory, const std::string& bas
 }  // namespace
 
 void ReplaceFileContent(const std::string& fileName, const void* data, size_t size) {
+  ReplaceFileContent(fileName, data, size, TWriteProgress());
+}
+
+void ReplaceFileContent(const std::string& fileName, const void* data, size_t size, const TWriteProgress& progress) {
+  TWriteState state;
+  if (progress) state.Progress = &progress;
   const auto* bytes = static_cast<const unsigned char*>(data);
   const std::string target = ResolvedTarget(fileName);
 
   struct stat existing {};
   const bool exists = ::stat(target.c_str(), &existing) == 0;
   if (exists && !S_ISREG(existing.st_mode)) {
-    WriteInPlace(target, bytes, size);
+    WriteInPlace(target, bytes, size, state);
     return;
   }
   // The rename would replace a file that its owner made read-only; refuse it as opening the
@@ -203,7 +226,7 @@ void ReplaceFileContent(const std::string& fileName, const void* data, size_t si
   const int lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
 
   int error = ::fchmod(fd, mode) == 0 ? 0 : errno;
-  if (error == 0) error = WriteAndFlushBehind(fd, bytes, size);
+  if (error == 0) error = WriteAndFlushBehind(fd, bytes, size, state);
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0) {
@@ -215,6 +238,7 @@ void ReplaceFileContent(const std::string& fileName, const void* data, size_t si
   }
   if (error != 0) ::unlink(temporary.c_str());
   if (lock >= 0) ::close(lock);
+  if (state.Stopped) RaiseStopped(fileName);
   if (error != 0) RaiseWrite(fileName, error);
   FlushDirectory(directory);
 }

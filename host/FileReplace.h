@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace quindle::host {
@@ -17,5 +18,13 @@ namespace quindle::host {
 // may not be written, and EWriteError when writing, flushing or renaming fails; each message
 // names the file and the reason.
 void ReplaceFileContent(const std::string& fileName, const void* data, size_t size);
+
+// Told how many bytes have been written so far, after each piece; false stops the write.
+using TWriteProgress = std::function<bool(size_t written)>;
+
+// ReplaceFileContent that reports its progress as it goes. When progress answers false the
+// temporary file is removed, the old file stays as it was, and EAbort is raised; a target that is
+// written in place (a device, a pipe) keeps what reached it by then.
+void ReplaceFileContent(const std::string& fileName, const void* data, size_t size, const TWriteProgress& progress);
 
 }  // namespace quindle::host

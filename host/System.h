@@ -70,6 +70,8 @@ class EInvalidCast : public Exception { using Exception::Exception; };
 class EInvalidOperation : public Exception { using Exception::Exception; };
 class EArgumentError : public Exception { using Exception::Exception; };
 class EClipboardException : public Exception { using Exception::Exception; };
+// An operation that its caller asked to stop before it was done; nothing it would change has changed.
+class EAbort : public Exception { using Exception::Exception; };
 
 class TObject;
 class TComponent;

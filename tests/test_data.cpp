@@ -4,6 +4,7 @@
 #include "tests/support/RaisedMessage.h"
 
 #include "host/Faults.h"
+#include "host/FileReplace.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +213,38 @@ TEST_F(DataTest, ALoadStartsAFreshHistoryAndKeepsTheLimitAndTheBookmarks) {
   EXPECT_TRUE(control->BookmarkExists(4));
 }
 
+TEST_F(DataTest, LoadFromStreamTakingAdoptsTheBlockItselfWithTheEffectsOfALoad) {
+  MakeBusy();
+  control->SetBookmark(2);
+  TMemoryStream block;
+  const Bytes_t bytes = Counting(40, 7);
+  block.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  const void* memory = block.Memory();
+
+  control->LoadFromStreamTaking(block);
+  TCustomQuindle& q = *control;
+  EXPECT_EQ(q.GetDataAddr(), memory) << "the block was copied";
+  EXPECT_EQ(block.Size(), 0);
+  EXPECT_EQ(block.Memory(), nullptr);
+  EXPECT_EQ(Bytes(), bytes);
+  EXPECT_EQ(q.GetLoadedSize(), 40);
+  EXPECT_EQ(Q::CaretRow(q), 0);
+  EXPECT_EQ(Q::CaretCol(q), 0);
+  EXPECT_EQ(Q::LeftCol(q), 0);
+  EXPECT_EQ(Q::RowCount(q), 3);
+  EXPECT_EQ(Q::SelStart(q), 10);
+  EXPECT_EQ(Q::SelEnd(q), 20);
+  EXPECT_FALSE(q.CanUndo());
+  EXPECT_TRUE(q.BookmarkExists(2));
+  EXPECT_TRUE(events.Take().empty());
+
+  TMemoryStream empty;
+  control->LoadFromStreamTaking(empty);
+  EXPECT_EQ(Bytes(), Bytes_t{0});
+  EXPECT_EQ(q.GetLoadedSize(), 0);
+  EXPECT_EQ(empty.Size(), 0);
+}
+
 TEST_F(DataTest, LoadFromFileReadsTheWholeFileAndClosesItOnEveryPath) {
   TTempDir dir;
   const std::string name = dir.File("data.bin");
@@ -403,6 +436,35 @@ TEST_F(DataTest, AFailedSaveLeavesTheOldFileByteForByteAndNoTemporaryFile) {
     EXPECT_EQ(ModeOf(name), 0604u);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.bin"});
   }
+}
+
+TEST_F(DataTest, AReplaceThatItsProgressStopsLeavesTheOldFileByteForByteAndNoTemporaryFile) {
+  TTempDir dir;
+  const std::string name = dir.File("keep.bin");
+  const Bytes_t old = Counting(3000, 9);
+  WriteFile(name, old);
+  Bytes_t bytes(1 << 20);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
+  std::vector<size_t> told;
+  auto stopAt = [&](size_t limit) {
+    return [&told, limit](size_t written) {
+      told.push_back(written);
+      return written < limit;
+    };
+  };
+  EXPECT_EQ(RaisedMessage<EAbort>([&] { ReplaceFileContent(name, bytes.data(), bytes.size(), stopAt(300000)); }),
+            "Writing file \"" + name + "\" was cancelled");
+  EXPECT_EQ(ReadFile(name), old);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.bin"});
+  ASSERT_GE(told.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+  EXPECT_GE(told.back(), 300000u);
+  EXPECT_LT(told.back(), bytes.size());
+
+  told.clear();
+  ReplaceFileContent(name, bytes.data(), bytes.size(), stopAt(SIZE_MAX));
+  EXPECT_EQ(ReadFile(name), bytes);
+  EXPECT_EQ(told.back(), bytes.size());
 }
 
 // The system itself stops the write half way: a file size limit makes it fail as a full disk

@@ -3,6 +3,7 @@
 // before a save over a file that changed on the disk.
 #include "EditorWindow.h"
 
+#include "BackgroundFile.h"
 #include "EditorFeatures.h"
 
 #include "host/FileReplace.h"
@@ -44,8 +45,13 @@ bool TEditorWindow::OpenFile(const QString& argument, QString* error, bool force
   const bool stream = IsStreamSource(fileName);
   try {
     // The control reads the file into its own buffer, a stream to its end: one copy, and the old
-    // data stays shown when reading fails.
-    Control().LoadFromFile(LocalName(fileName));
+    // data stays shown when reading fails. A large file is read behind a progress dialog.
+    const TBackground background = LoadInBackground(this, Control(), LocalName(fileName));
+    if (background == TBackground::Cancelled) {
+      if (error != nullptr) *error = tr("Opening %1 was cancelled").arg(argument);
+      return false;
+    }
+    if (background == TBackground::NotNeeded) Control().LoadFromFile(LocalName(fileName));
   } catch (const std::exception& e) {
     const QString what = argument == QLatin1String("-") ? tr("standard input") : argument;
     const QString message = tr("Cannot open %1:\n%2").arg(what, QString::fromLocal8Bit(e.what()));
@@ -83,11 +89,15 @@ void TEditorWindow::SetReadOnly(bool readOnly) {
   UpdateTitle();
 }
 
-void TEditorWindow::WriteDocument(const QString& fileName) {
-  if (IsEmptyDocument())
+bool TEditorWindow::WriteDocument(const QString& fileName) {
+  if (IsEmptyDocument()) {
     ReplaceFileContent(LocalName(fileName), nullptr, 0);
-  else
-    Control().SaveToFile(LocalName(fileName));
+    return true;
+  }
+  // Large data is written behind a progress dialog.
+  const TBackground background = SaveInBackground(this, Control(), LocalName(fileName));
+  if (background == TBackground::NotNeeded) Control().SaveToFile(LocalName(fileName));
+  return background != TBackground::Cancelled;
 }
 
 bool TEditorWindow::MayOverwrite(const QString& fileName) {
@@ -104,7 +114,7 @@ bool TEditorWindow::SaveFile(const QString& fileName) {
   const bool sameFile = !FFileName.isEmpty() && fileName == FFileName;
   if (sameFile && !MayOverwrite(fileName)) return false;
   try {
-    WriteDocument(fileName);
+    if (!WriteDocument(fileName)) return false;
   } catch (const std::exception& e) {
     ShowError(tr("Cannot save %1:\n%2").arg(fileName, QString::fromLocal8Bit(e.what())));
     return false;

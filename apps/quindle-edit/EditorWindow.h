@@ -55,8 +55,8 @@ class TEditorWindow : public QMainWindow {
   // Asks before a save over a file that changed or vanished on the disk since it was read or
   // written here; true when the save may go on.
   bool MayOverwrite(const QString& fileName);
-  // Writes the document's bytes, none for an empty document.
-  void WriteDocument(const QString& fileName);
+  // Writes the document's bytes, none for an empty document; false when the user cancelled.
+  bool WriteDocument(const QString& fileName);
   // The window now shows this content, as it is on the disk when fileName is not empty.
   void TakeDocument(const QString& fileName, const QString& shownName, bool readOnly);
   void SetReadOnly(bool readOnly);

@@ -1,0 +1,204 @@
+// Large files opened and saved on a worker thread behind a progress dialog with Cancel.
+#include "BackgroundFile.h"
+
+#include "host/FileReplace.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <exception>
+#include <thread>
+
+using namespace quindle;
+
+namespace {
+
+constexpr int64_t kDefaultThreshold = int64_t{64} << 20;
+constexpr int64_t kReadPiece = int64_t{1} << 20;
+constexpr int kSteps = 1000;  // the progress bar's resolution
+
+int64_t EnvNumber(const char* name, int64_t fallback) {
+  bool ok = false;
+  const qint64 value = qEnvironmentVariable(name).toLongLong(&ok);
+  return ok && value >= 0 ? value : fallback;
+}
+
+std::chrono::milliseconds PiecePause() { return std::chrono::milliseconds(EnvNumber("QUINDLE_EDIT_BACKGROUND_PAUSE_MS", 0)); }
+
+[[noreturn]] void RaiseCancelled(const char* what, const std::string& fileName) {
+  throw EAbort(std::string(what) + " file \"" + fileName + "\" was cancelled");
+}
+
+// Passes the reads of a load through in pieces, telling the progress after each and stopping
+// with EAbort as soon as Cancel is set; sizes and positions are the source's.
+class TReportingStream : public TStream {
+ public:
+  TReportingStream(TStream& source, TBackgroundProgress& progress, const std::string& fileName)
+      : FSource(source), FProgress(progress), FFileName(fileName), FPause(PiecePause()) {}
+
+  int64_t Read(void* buffer, int64_t count) override {
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    int64_t done = 0;
+    while (done < count) {
+      if (FProgress.Cancel) RaiseCancelled("Reading", FFileName);
+      const int64_t got = FSource.Read(bytes + done, std::min(kReadPiece, count - done));
+      if (got <= 0) break;
+      done += got;
+      FProgress.Done += got;
+      if (FPause.count() > 0) std::this_thread::sleep_for(FPause);
+    }
+    return done;
+  }
+  int64_t Write(const void*, int64_t) override { return 0; }
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override { return FSource.Seek(offset, origin); }
+  int64_t Size() override {
+    const int64_t size = FSource.Size();
+    FProgress.Total = size > 0 ? size : -1;
+    return size;
+  }
+
+ private:
+  TStream& FSource;
+  TBackgroundProgress& FProgress;
+  const std::string& FFileName;
+  std::chrono::milliseconds FPause;
+};
+
+QString ShownName(const std::string& fileName) { return QFileInfo(QString::fromLocal8Bit(fileName.c_str())).fileName(); }
+
+// Runs work on a thread of its own while a window-modal progress dialog shows how far it has
+// come; Cancel asks it to stop, and the call returns only once it has stopped. A failure of the
+// work is raised here. With lateCancel a Cancel that came after the last piece still counts.
+TBackground RunWithProgress(QMainWindow* window, const QString& title, const QString& label,
+                            const std::function<void(TBackgroundProgress&)>& work, bool lateCancel) {
+  // A file named on the command line is read before the window would show; it shows now, at the
+  // size it will have.
+  if (!window->isVisible()) {
+    window->resize(window->sizeHint());
+    window->show();
+  }
+  TBackgroundProgress progress;
+  std::atomic<bool> finished{false};
+  std::exception_ptr failure;
+  QEventLoop running;
+  QEventLoop* loop = &running;
+
+  QProgressDialog dialog(label, QObject::tr("Cancel"), 0, kSteps, window);
+  dialog.setWindowTitle(title);
+  dialog.setWindowModality(Qt::WindowModal);
+  dialog.setMinimumDuration(0);
+  dialog.setAutoClose(false);
+  dialog.setAutoReset(false);
+  // Cancel, Escape and closing the dialog all ask the worker to stop.
+  const auto cancel = [&] {
+    progress.Cancel = true;
+    loop->quit();
+  };
+  QObject::connect(&dialog, &QProgressDialog::canceled, cancel);
+  QObject::connect(&dialog, &QDialog::rejected, cancel);
+  QTimer timer;
+  timer.setInterval(30);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (finished) return loop->quit();
+    if (progress.Cancel) return;  // the dialog is gone, and a modal one's update would take input
+    const int64_t total = progress.Total;
+    if (total <= 0) return dialog.setMaximum(0);  // a busy bar while the size is unknown
+    dialog.setMaximum(kSteps);
+    dialog.setValue(static_cast<int>(std::min(progress.Done.load(), total) * kSteps / total));
+  });
+
+  std::thread worker([&] {
+    try {
+      work(progress);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    finished = true;
+  });
+  dialog.setValue(0);
+  timer.start();
+  if (!finished) running.exec();
+  // Cancelled: the window repaints until the worker has let go of the bytes, but takes no input.
+  QEventLoop waiting;
+  loop = &waiting;
+  if (!finished) waiting.exec(QEventLoop::ExcludeUserInputEvents);
+  worker.join();
+  timer.stop();
+  dialog.hide();
+
+  if (failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const EAbort&) {
+      return TBackground::Cancelled;
+    }
+  }
+  return lateCancel && progress.Cancel ? TBackground::Cancelled : TBackground::Done;
+}
+
+}  // namespace
+
+int64_t BackgroundThreshold() { return EnvNumber("QUINDLE_EDIT_BACKGROUND_FROM", kDefaultThreshold); }
+
+std::unique_ptr<TMemoryStream> ReadFileBlock(const std::string& fileName, TBackgroundProgress& progress) {
+  TFileStream file(fileName, fmOpenRead | fmShareDenyNone);
+  TReportingStream source(file, progress, fileName);
+  auto block = std::make_unique<TMemoryStream>();
+  block->LoadFromStream(source, TCustomQuindle::MaxDataSize);
+  return block;
+}
+
+void WriteFileBlock(const std::string& fileName, const void* data, size_t size, TBackgroundProgress& progress) {
+  progress.Total = static_cast<int64_t>(size);
+  const std::chrono::milliseconds pause = PiecePause();
+  ReplaceFileContent(fileName, data, size, [&](size_t written) {
+    progress.Done = static_cast<int64_t>(written);
+    if (pause.count() > 0) std::this_thread::sleep_for(pause);
+    return !progress.Cancel;
+  });
+}
+
+TBackground LoadInBackground(QMainWindow* window, TCustomQuindle& control, const std::string& fileName) {
+  struct stat info {};
+  if (::stat(fileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= BackgroundThreshold())
+    return TBackground::NotNeeded;
+  std::unique_ptr<TMemoryStream> block;
+  const TBackground result =
+      RunWithProgress(window, QObject::tr("Opening"), QObject::tr("Opening %1...").arg(ShownName(fileName)),
+                      [&](TBackgroundProgress& progress) { block = ReadFileBlock(fileName, progress); }, true);
+  if (result != TBackground::Done) return result;
+  control.LoadFromStreamTaking(*block);
+  return TBackground::Done;
+}
+
+TBackground SaveInBackground(QMainWindow* window, TCustomQuindle& control, const std::string& fileName) {
+  const int32_t size = control.GetDataSize();
+  if (size <= BackgroundThreshold()) return TBackground::NotNeeded;
+  // The bytes must not change while the worker writes them.
+  struct TFrozen {
+    TCustomQuindle& Control;
+    QMainWindow* Window;
+    TQuindleOptions Options = Control.GetOptions();
+    TFrozen(TCustomQuindle& control, QMainWindow* window) : Control(control), Window(window) {
+      Control.SetOptions(Options & ~OptionBit(hoEditing));
+      Window->menuBar()->setEnabled(false);
+    }
+    ~TFrozen() {
+      Window->menuBar()->setEnabled(true);
+      Control.SetOptions(Options);
+    }
+  } frozen(control, window);
+  const void* data = control.GetDataAddr();
+  return RunWithProgress(window, QObject::tr("Saving"), QObject::tr("Saving %1...").arg(ShownName(fileName)),
+                         [&](TBackgroundProgress& progress) {
+                           WriteFileBlock(fileName, data, static_cast<size_t>(size), progress);
+                         },
+                         false);
+}
