@@ -9,6 +9,7 @@
 #include "host/Backend.h"
 #include "host/Clipbrd.h"
 #include "host/Faults.h"
+#include "tests/support/TempDir.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -61,17 +62,11 @@ class AllocationFaultTest : public QuindleTest {
  protected:
   void SetUp() override {
     QuindleTest::SetUp();
-    const std::string pattern = (fs::temp_directory_path() / "quindle-alloc-XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    ASSERT_NE(::mkdtemp(name.data()), nullptr);
-    FDir = name.data();
     std::ofstream(FDir + "/large.bin", std::ios::binary) << Pattern(40000, 3);
   }
   void TearDown() override {
     FailAllocation(0);
     QuindleTest::TearDown();
-    fs::remove_all(FDir);
   }
 
   // The scenario; each call runs on the state the calls before it left.
@@ -191,7 +186,8 @@ class AllocationFaultTest : public QuindleTest {
     return reached;
   }
 
-  std::string FDir;
+  TTempDir FScratch{"quindle-alloc"};
+  const std::string FDir = FScratch.Path().string();
 };
 
 TEST_F(AllocationFaultTest, EveryFailedAllocationLeavesTheControlAsBeforeTheCallOrAsAfterIt) {

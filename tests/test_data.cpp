@@ -5,6 +5,7 @@
 
 #include "host/Faults.h"
 #include "host/FileReplace.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -32,29 +33,6 @@ namespace fs = std::filesystem;
 using Bytes_t = std::vector<uint8_t>;
 
 namespace {
-
-// A directory of its own for each test, removed afterwards.
-class TTempDir {
- public:
-  TTempDir() {
-    std::string pattern = (fs::temp_directory_path() / "quindle-data-XXXXXX").string();
-    FPath = ::mkdtemp(pattern.data());
-  }
-  ~TTempDir() {
-    std::error_code ignored;
-    fs::remove_all(FPath, ignored);
-  }
-  std::string File(const std::string& name) const { return (FPath / name).string(); }
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(FPath)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  fs::path FPath;
-};
 
 void WriteFile(const std::string& name, const Bytes_t& bytes) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
@@ -130,7 +108,7 @@ class DataTest : public QuindleControlTest {
 // ---- loading ---------------------------------------------------------------------------------
 
 TEST_F(DataTest, EveryEmptySourceLoadsAsOneZeroByteWithTheCaretOnItsFirstDigit) {
-  TTempDir dir;
+  TTempDir dir{"quindle-data"};
   const std::string empty = dir.File("empty.bin");
   WriteFile(empty, {});
   const std::vector<std::pair<const char*, std::function<void()>>> loads = {
@@ -246,7 +224,7 @@ TEST_F(DataTest, LoadFromStreamTakingAdoptsTheBlockItselfWithTheEffectsOfALoad) 
 }
 
 TEST_F(DataTest, LoadFromFileReadsTheWholeFileAndClosesItOnEveryPath) {
-  TTempDir dir;
+  TTempDir dir{"quindle-data"};
   const std::string name = dir.File("data.bin");
   WriteFile(name, Counting(300, 5));
   const int before = OpenDescriptors();
@@ -260,7 +238,7 @@ TEST_F(DataTest, LoadFromFileReadsTheWholeFileAndClosesItOnEveryPath) {
 }
 
 TEST_F(DataTest, AFailedLoadChangesNothing) {
-  TTempDir dir;
+  TTempDir dir{"quindle-data"};
   const std::string good = dir.File("good.bin");
   WriteFile(good, Counting(64));
   const std::string huge = dir.File("huge.bin");
@@ -349,7 +327,7 @@ TEST_F(DataTest, SaveToStreamWritesAtTheStreamsPositionAndChangesNothing) {
 }
 
 TEST_F(DataTest, SaveToStreamIntoAStreamThatFailsRaisesTheWriteErrorAndChangesNothing) {
-  TTempDir dir;
+  TTempDir dir{"quindle-data"};
   TFileStream target(dir.File("out.bin"), fmCreate);
   MakeBusy();
   const TState before = State();
@@ -361,7 +339,7 @@ TEST_F(DataTest, SaveToStreamIntoAStreamThatFailsRaisesTheWriteErrorAndChangesNo
 }
 
 TEST_F(DataTest, SaveToFileReplacesTheContentAndKeepsThePermissionBits) {
-  TTempDir dir;
+  TTempDir dir{"quindle-data"};
   const std::string name = dir.File("out.bin");
   WriteFile(name, Counting(500));
   ::chmod(name.c_str(), 0640);
@@ -373,7 +351,7 @@ TEST_F(DataTest, SaveToFileReplacesTheContentAndKeepsThePermissionBits) {
 }
 
 TEST_F(DataTest, SaveToFileGivesANewFileTheDefaultPermissions) {
-  TTempDir dir;
+  TTempDir dir{"quindle-data"};
   const std::string name = dir.File("new.bin");
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -384,7 +362,7 @@ TEST_F(DataTest, SaveToFileGivesANewFileTheDefaultPermissions) {
 }
 
 TEST_F(DataTest, SaveToFileThroughALinkReplacesTheFileBehindItAndKeepsTheLink) {
-  TTempDir dir;
+  TTempDir dir{"quindle-data"};
   const std::string real = dir.File("real.bin");
   const std::string link = dir.File("link.bin");
   WriteFile(real, Counting(9));
@@ -396,7 +374,7 @@ TEST_F(DataTest, SaveToFileThroughALinkReplacesTheFileBehindItAndKeepsTheLink) {
 }
 
 TEST_F(DataTest, SaveToFileWritesATargetThatIsNoRegularFileInPlace) {
-  TTempDir dir;
+  TTempDir dir{"quindle-data"};
   const std::string fifo = dir.File("pipe");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   Bytes_t received;
@@ -422,7 +400,7 @@ TEST_F(DataTest, AFailedSaveLeavesTheOldFileByteForByteAndNoTemporaryFile) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TTempDir dir;
+    TTempDir dir{"quindle-data"};
     const std::string name = dir.File("keep.bin");
     const Bytes_t old = Counting(3000, 9);
     WriteFile(name, old);
@@ -439,7 +417,7 @@ TEST_F(DataTest, AFailedSaveLeavesTheOldFileByteForByteAndNoTemporaryFile) {
 }
 
 TEST_F(DataTest, AReplaceThatItsProgressStopsLeavesTheOldFileByteForByteAndNoTemporaryFile) {
-  TTempDir dir;
+  TTempDir dir{"quindle-data"};
   const std::string name = dir.File("keep.bin");
   const Bytes_t old = Counting(3000, 9);
   WriteFile(name, old);
@@ -470,7 +448,7 @@ TEST_F(DataTest, AReplaceThatItsProgressStopsLeavesTheOldFileByteForByteAndNoTem
 // The system itself stops the write half way: a file size limit makes it fail as a full disk
 // would. The limit holds only around the save, so that nothing else of the test is cut short.
 TEST_F(DataTest, ASaveThatTheSystemStopsHalfWayLeavesTheOldFileByteForByte) {
-  TTempDir dir;
+  TTempDir dir{"quindle-data"};
   const std::string name = dir.File("keep.bin");
   const Bytes_t old = Counting(3000, 3);
   WriteFile(name, old);
@@ -498,7 +476,7 @@ TEST_F(DataTest, ASaveThatTheSystemStopsHalfWayLeavesTheOldFileByteForByte) {
 
 // The save runs in a child process without privileges, since the superuser may write any file.
 TEST_F(DataTest, SaveToFileRefusesAReadOnlyFileAndLeavesIt) {
-  TTempDir dir;
+  TTempDir dir{"quindle-data"};
   const std::string name = dir.File("locked.bin");
   const Bytes_t old = Counting(50, 1);
   WriteFile(name, old);
@@ -533,7 +511,7 @@ TEST_F(DataTest, SaveToFileRefusesAReadOnlyFileAndLeavesIt) {
 }
 
 TEST_F(DataTest, SaveToFileInAMissingDirectoryRaisesACreateError) {
-  TTempDir dir;
+  TTempDir dir{"quindle-data"};
   const std::string name = dir.File("no/such/dir.bin");
   LoadCounting(3);
   EXPECT_EQ(RaisedMessage<EFCreateError>([&] { control->SaveToFile(name); }),

@@ -2,6 +2,7 @@
 // selection, from a file, standard input, a device or a /proc file; it streams with flat memory;
 // an empty file prints nothing; and every bad argument gives one line on stderr and exit status 1.
 #include "tests/support/QuindleFixture.h"
+#include "tests/support/TempDir.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -49,14 +50,6 @@ class DumpAppTest : public QuindleTest {
   void SetUp() override {
     QuindleTest::SetUp();
     MakeControl();
-    std::string pattern = (fs::temp_directory_path() / "quindle-dump-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    QuindleTest::TearDown();
   }
 
   fs::path WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -127,7 +120,8 @@ class DumpAppTest : public QuindleTest {
     return text;
   }
 
-  fs::path dir;
+  TTempDir scratch{"quindle-dump"};
+  const fs::path dir = scratch.Path();
 };
 
 std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {

@@ -5,6 +5,7 @@
 #include "tests/support/RaisedMessage.h"
 
 #include "host/Faults.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -73,17 +74,6 @@ class TPipeLikeStream : public TStream {
 
 class LoadSourcesTest : public QuindleControlTest {
  protected:
-  void SetUp() override {
-    QuindleControlTest::SetUp();
-    std::string pattern = (fs::temp_directory_path() / "quindle-load-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-    QuindleControlTest::TearDown();
-  }
 
   std::string Fifo() {
     const std::string name = (dir / "pipe").string();
@@ -143,7 +133,8 @@ class LoadSourcesTest : public QuindleControlTest {
     return Bytes_t(p, p + control->GetDataSize());
   }
 
-  fs::path dir;
+  TTempDir scratch{"quindle-load"};
+  const fs::path dir = scratch.Path();
 };
 
 TEST_F(LoadSourcesTest, SourcesThatCannotTellTheirSizeAreReadToTheirEnd) {

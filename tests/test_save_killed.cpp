@@ -2,6 +2,7 @@
 // new, and the temporary file a killed save leaves is recognised and removed by the next save to
 // the same target, while every other file, however it is named, stays.
 #include "tests/support/QuindleFixture.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -72,24 +73,8 @@ void WriteFile(const fs::path& name, const Bytes_t& bytes) {
 
 class SaveKilledTest : public QuindleControlTest {
  protected:
-  void SetUp() override {
-    QuindleControlTest::SetUp();
-    std::string pattern = (fs::temp_directory_path() / "quindle-save-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-    QuindleControlTest::TearDown();
-  }
 
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Entries() const { return scratch.Entries(); }
   std::vector<std::string> Temporaries(const std::string& target) const {
     std::vector<std::string> names;
     for (const std::string& name : Entries())
@@ -124,7 +109,8 @@ class SaveKilledTest : public QuindleControlTest {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 
-  fs::path dir;
+  TTempDir scratch{"quindle-save"};
+  const fs::path dir = scratch.Path();
 };
 
 TEST_F(SaveKilledTest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFileAndTheNextSaveClearsWhatItLeft) {
