@@ -5,6 +5,7 @@
 #include "tests/support/QuindleFixture.h"
 
 #include "Quindle/QuindleSearchEngine.h"
+#include "fuzz/SearchReference.h"
 #include "host/CodePage.h"
 
 #include <cfloat>
@@ -27,7 +28,7 @@ using QuindleSearchEngine::TScanRange;
 
 // ---- the reference --------------------------------------------------------------------------------
 
-// What a search sees of the control.
+// What a search sees of the control, as the test makes it up.
 struct TRefState {
   std::vector<uint8_t> Data;
   int32_t Caret = 0;
@@ -36,158 +37,30 @@ struct TRefState {
   int32_t SelEnd = 0;
 };
 
-void RefRange(const TRefState& s, bool inSelection, bool findNext, int64_t& first, int64_t& last) {
-  const int64_t size = static_cast<int64_t>(s.Data.size());
-  if (!inSelection) {
-    first = findNext ? s.Caret + 1 : 0;
-    last = size - 1;
-  } else if (!s.Selected) {
-    first = 0;
-    last = -1;
-  } else {
-    first = (findNext && s.SelStart <= s.Caret && s.Caret <= s.SelEnd) ? s.Caret + 1 : s.SelStart;
-    last = s.SelEnd;
-  }
+// The literal form of the search rules that the fuzzers use too, on the test's state.
+fuzz::TSearchState View(const TRefState& s) {
+  fuzz::TSearchState v;
+  v.Data = s.Data.data();
+  v.Size = static_cast<int64_t>(s.Data.size());
+  v.Caret = s.Caret;
+  v.Selected = s.Selected;
+  v.SelStart = s.SelStart;
+  v.SelEnd = s.SelEnd;
+  return v;
 }
-
-// Candidates from first to last - L + 1; an empty pattern only at offsets of the range.
-template <class Matches>
-int64_t RefScan(int64_t first, int64_t last, int64_t length, Matches matches) {
-  const int64_t lastCandidate = length == 0 ? last : last - length + 1;
-  for (int64_t i = first; i <= lastCandidate; ++i)
-    if (matches(i)) return i;
-  return -1;
-}
-
-std::string RefExpand(const std::string& p, bool useWildcard, char wildcard, int32_t wildcardLen) {
-  if (!useWildcard) return p;
-  std::string out;
-  for (char c : p) {
-    out += c;
-    if (c == wildcard)
-      for (int32_t k = 1; k < wildcardLen; ++k) out += c;
-  }
-  return out;
-}
-
 int64_t RefSearchText(const TRefState& s, const std::string& pattern, const TTextSearchOptions& o, bool findNext) {
-  std::string p = pattern;
-  if (!o.MatchCase)
-    for (char& c : p)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  p = RefExpand(p, o.UseWildcard, o.Wildcard, o.WildcardLen);
-  if (o.Unicode) {
-    const std::u16string units = AnsiToUnicode(p);
-    p.clear();
-    for (char16_t u : units) {
-      p += static_cast<char>(u & 0xFF);
-      p += static_cast<char>(u >> 8);
-    }
-    if (o.UseWildcard) {
-      size_t k = 0;
-      while (k < p.size()) {
-        if (p[k] == o.Wildcard && k + 1 < p.size() && p[k + 1] == '\0')
-          p.erase(k + 1, 1);
-        else
-          ++k;
-      }
-    }
-  }
-  const int64_t L = static_cast<int64_t>(p.size());
-  const int64_t size = static_cast<int64_t>(s.Data.size());
-  auto delimiter = [](uint8_t c) { return !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')); };
-  auto up = [](uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c; };
-  int64_t first, last;
-  RefRange(s, o.InSelection, findNext, first, last);
-  return RefScan(first, last, L, [&](int64_t i) {
-    if (o.WholeWord) {
-      if (!(i == 0 || delimiter(s.Data[i - 1]))) return false;
-      if (!(i + L >= size || delimiter(s.Data[i + L]))) return false;
-    }
-    for (int64_t j = 0; j < L; ++j) {
-      if (o.UseWildcard && p[j] == o.Wildcard) continue;
-      const uint8_t d = o.MatchCase ? s.Data[i + j] : up(s.Data[i + j]);
-      if (d != static_cast<uint8_t>(p[j])) return false;
-    }
-    return true;
-  });
+  return fuzz::ReferenceSearchText(View(s), pattern, o, findNext);
 }
-
 int64_t RefSearchHex(const TRefState& s, const std::string& text, const THexSearchOptions& o, bool findNext) {
-  std::string t = text;
-  if (t.size() % 2) t.insert(t.size() - 1, "0");
-  auto digit = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  std::string p;
-  for (size_t k = 0; k < t.size(); k += 2) {
-    const int hi = digit(t[k]), lo = digit(t[k + 1]);
-    p += (hi < 0 || lo < 0) ? '\0' : static_cast<char>(hi * 16 + lo);
-  }
-  p = RefExpand(p, o.UseWildcard, o.Wildcard, o.WildcardLen);
-  const int64_t L = static_cast<int64_t>(p.size());
-  int64_t first, last;
-  RefRange(s, o.InSelection, findNext, first, last);
-  return RefScan(first, last, L, [&](int64_t i) {
-    for (int64_t j = 0; j < L; ++j) {
-      if (o.UseWildcard && p[j] == o.Wildcard) continue;
-      if (s.Data[i + j] != static_cast<uint8_t>(p[j])) return false;
-    }
-    return true;
-  });
+  return fuzz::ReferenceSearchHex(View(s), text, o, findNext);
 }
-
 int64_t RefSearchInt(const TRefState& s, int64_t value, const TIntSearchOptions& o, bool findNext) {
-  const int sizes[] = {1, 2, 4, 8, 1, 2, 4};
-  const int L = sizes[o.IntType];
-  const bool isSigned = o.IntType <= itInt64;
-  int64_t first, last;
-  RefRange(s, o.InSelection, findNext, first, last);
-  return RefScan(first, last, L, [&](int64_t i) {
-    uint64_t v = 0;
-    for (int k = L - 1; k >= 0; --k) v = (v << 8) | s.Data[i + k];
-    if (isSigned && L < 8 && (v >> (8 * L - 1)) & 1) v |= ~uint64_t{0} << (8 * L);
-    return static_cast<int64_t>(v) == value;
-  });
+  return fuzz::ReferenceSearchInt(View(s), value, o, findNext);
 }
-
-long double RefReadFloat(const uint8_t* p, TFloatType type) {
-  if (type == ftSingle) {
-    float f;
-    std::memcpy(&f, p, 4);
-    return f;
-  }
-  if (type == ftDouble) {
-    double d;
-    std::memcpy(&d, p, 8);
-    return d;
-  }
-  if (type == ftExtended) {
-    long double x = 0;
-    std::memcpy(&x, p, 10);
-    return x;
-  }
-  if (p[0] == 0) return 0;
-  long double fraction = 0;
-  for (int k = 1; k <= 5; ++k) fraction += std::ldexp(static_cast<long double>(k == 5 ? p[k] & 0x7F : p[k]), 8 * (k - 1));
-  const long double v = (1 + fraction / std::ldexp(1.0L, 39)) * std::ldexp(1.0L, p[0] - 129);
-  return (p[5] & 0x80) ? -v : v;
-}
-
 int64_t RefSearchFloat(const TRefState& s, long double value, const TFloatSearchOptions& o, bool findNext) {
-  const int sizes[] = {4, 8, 6, 10};
-  const long double t = o.UseTolerance ? o.Tolerance : 0;
-  int64_t first, last;
-  RefRange(s, o.InSelection, findNext, first, last);
-  return RefScan(first, last, sizes[o.FloatType], [&](int64_t i) {
-    const long double v = RefReadFloat(s.Data.data() + i, o.FloatType);
-    if (std::isnan(v) || std::isnan(value)) return false;
-    return std::fabs(value - v) <= t;
-  });
+  return fuzz::ReferenceSearchFloat(View(s), value, o, findNext);
 }
+long double RefReadFloat(const uint8_t* p, TFloatType type) { return fuzz::ReferenceReadFloat(p, type); }
 
 // ---- random material --------------------------------------------------------------------------
 
