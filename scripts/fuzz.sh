@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer harnesses with clang (build/fuzz), replays each harness's committed seed
 # corpus (fuzz/corpus/<harness>), then fuzzes each for SECONDS (default 60), one after the other.
-# New inputs gather in build/fuzz/work/<harness>; a finding is written to build/fuzz/findings/ and
+# New inputs gather in build/fuzz/grown/<harness>; a finding is written to build/fuzz/findings/ and
 # makes the script fail. FUZZ_HARNESSES narrows the run ("form search operations").
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,7 +28,7 @@ failed=0
 for h in $harnesses; do
   binary=$build/fuzz/fuzz_$h
   seeds=$root/fuzz/corpus/$h
-  work=$build/work/$h
+  work=$build/grown/$h
   log=$build/fuzz_$h.log
   dict=()
   [ -f "$root/fuzz/$h.dict" ] && dict=(-dict="$root/fuzz/$h.dict")

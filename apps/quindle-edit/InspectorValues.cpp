@@ -21,26 +21,26 @@ using namespace quindle::host;
 
 namespace {
 
-struct TIntegerSpec {
+struct TIntegerLayout {
   int Size;
   bool Signed;
 };
 
-bool IntegerSpec(TInspectorField field, TIntegerSpec& spec) {
+bool IntegerLayout(TInspectorField field, TIntegerLayout& layout) {
   switch (field) {
-    case TInspectorField::Int8: spec = {1, true}; return true;
-    case TInspectorField::UInt8: spec = {1, false}; return true;
-    case TInspectorField::Int16: spec = {2, true}; return true;
-    case TInspectorField::UInt16: spec = {2, false}; return true;
-    case TInspectorField::Int32: spec = {4, true}; return true;
-    case TInspectorField::UInt32: spec = {4, false}; return true;
-    case TInspectorField::Int64: spec = {8, true}; return true;
-    case TInspectorField::UInt64: spec = {8, false}; return true;
+    case TInspectorField::Int8: layout = {1, true}; return true;
+    case TInspectorField::UInt8: layout = {1, false}; return true;
+    case TInspectorField::Int16: layout = {2, true}; return true;
+    case TInspectorField::UInt16: layout = {2, false}; return true;
+    case TInspectorField::Int32: layout = {4, true}; return true;
+    case TInspectorField::UInt32: layout = {4, false}; return true;
+    case TInspectorField::Int64: layout = {8, true}; return true;
+    case TInspectorField::UInt64: layout = {8, false}; return true;
     default: return false;
   }
 }
 
-bool FloatSpec(TInspectorField field, TFloatType& type) {
+bool FloatLayout(TInspectorField field, TFloatType& type) {
   switch (field) {
     case TInspectorField::Float32: type = ftSingle; return true;
     case TInspectorField::Float64: type = ftDouble; return true;
@@ -217,16 +217,16 @@ QString InspectorFieldName(TInspectorField field) {
 }
 
 QString FormatInspectorField(TInspectorField field, std::string_view bytes, bool bigEndian, int codePage) {
-  TIntegerSpec spec{};
-  if (IntegerSpec(field, spec)) {
-    if (static_cast<int>(bytes.size()) < spec.Size) return PastTheEnd;
-    const uint64_t u = ReadUnsigned(bytes, spec.Size, bigEndian);
-    if (!spec.Signed) return QString::number(u);
-    const int shift = 64 - 8 * spec.Size;
+  TIntegerLayout layout{};
+  if (IntegerLayout(field, layout)) {
+    if (static_cast<int>(bytes.size()) < layout.Size) return PastTheEnd;
+    const uint64_t u = ReadUnsigned(bytes, layout.Size, bigEndian);
+    if (!layout.Signed) return QString::number(u);
+    const int shift = 64 - 8 * layout.Size;
     return QString::number(static_cast<int64_t>(u << shift) >> shift);
   }
   TFloatType type{};
-  if (FloatSpec(field, type)) {
+  if (FloatLayout(field, type)) {
     const auto size = static_cast<size_t>(FloatTypeSize(type));
     if (bytes.size() < size) return PastTheEnd;
     const std::string le = InMemoryOrder(bytes.substr(0, size), bigEndian && type != ftReal48);
@@ -249,10 +249,10 @@ QString FormatInspectorField(TInspectorField field, std::string_view bytes, bool
 bool ParseInspectorField(TInspectorField field, const QString& text, bool bigEndian, int codePage, std::string& bytes,
                          QString& error) {
   const QString name = InspectorFieldName(field);
-  TIntegerSpec spec{};
-  if (IntegerSpec(field, spec)) {
-    const int bits = 8 * spec.Size;
-    if (spec.Signed) {
+  TIntegerLayout layout{};
+  if (IntegerLayout(field, layout)) {
+    const int bits = 8 * layout.Size;
+    if (layout.Signed) {
       int64_t v = 0;
       bool outOfRange = false;
       if (!ParseSigned(text, v, outOfRange)) {
@@ -263,7 +263,7 @@ bool ParseInspectorField(TInspectorField field, const QString& text, bool bigEnd
       const int64_t high = bits == 64 ? std::numeric_limits<int64_t>::max() : (int64_t{1} << (bits - 1)) - 1;
       if (v < low || v > high)
         return Fail(error, QObject::tr("%1 does not fit into %2 (%3 to %4).").arg(text.trimmed(), name).arg(low).arg(high));
-      bytes = WriteUnsigned(static_cast<uint64_t>(v), spec.Size, bigEndian);
+      bytes = WriteUnsigned(static_cast<uint64_t>(v), layout.Size, bigEndian);
       return true;
     }
     uint64_t v = 0;
@@ -277,11 +277,11 @@ bool ParseInspectorField(TInspectorField field, const QString& text, bool bigEnd
     }
     const uint64_t high = bits == 64 ? std::numeric_limits<uint64_t>::max() : (uint64_t{1} << bits) - 1;
     if (v > high) return Fail(error, QObject::tr("%1 does not fit into %2 (0 to %3).").arg(t, name).arg(high));
-    bytes = WriteUnsigned(v, spec.Size, bigEndian);
+    bytes = WriteUnsigned(v, layout.Size, bigEndian);
     return true;
   }
   TFloatType type{};
-  if (FloatSpec(field, type)) {
+  if (FloatLayout(field, type)) {
     long double v = 0;
     if (!ParseFloatText(text, v)) return Fail(error, QObject::tr("\"%1\" is not a number.").arg(text.trimmed()));
     uint8_t stored[10] = {};
