@@ -111,6 +111,16 @@ int64_t ScanTailBackward(const TCandidates& c, int64_t from, const TAnchor& a, c
   return -1;
 }
 
+// The first verified position among the hit bits of the block at `at`; -1 when none.
+template <class Verify>
+int64_t VerifyHits(int64_t at, uint32_t hits, Verify& verify) {
+  for (; hits != 0; hits &= hits - 1) {
+    const int64_t pos = at + __builtin_ctz(hits);
+    if (verify(pos)) return pos;
+  }
+  return -1;
+}
+
 // The last verified position among the hit bits of the block at `at`, highest bit first.
 template <class Verify>
 int64_t VerifyHitsBackward(int64_t at, uint32_t hits, Verify& verify) {
@@ -124,32 +134,39 @@ int64_t VerifyHitsBackward(int64_t at, uint32_t hits, Verify& verify) {
 
 #ifdef QUINDLE_HAVE_X86_VECTORS
 
-__attribute__((target("sse2"))) inline __m128i TestBytes128(__m128i x, __m128i andMask, __m128i low, __m128i span) {
-  const __m128i v = _mm_sub_epi8(_mm_and_si128(x, andMask), low);
-  return _mm_cmpeq_epi8(_mm_min_epu8(v, span), v);
+// The broadcast form of one anchor's test, 16 lanes.
+struct TAnchor128 {
+  __m128i AndMask, Low, Span;
+};
+
+__attribute__((target("sse2"))) inline TAnchor128 Broadcast128(const TByteTest& t) {
+  return {_mm_set1_epi8(static_cast<char>(t.AndMask)), _mm_set1_epi8(static_cast<char>(t.Low)),
+          _mm_set1_epi8(static_cast<char>(t.Span))};
+}
+
+__attribute__((target("sse2"))) inline __m128i Test128(const uint8_t* p, const TAnchor128& a) {
+  const __m128i v = _mm_sub_epi8(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), a.AndMask), a.Low);
+  return _mm_cmpeq_epi8(_mm_min_epu8(v, a.Span), v);
+}
+
+// One bit for each of the 16 positions from pa/pb where both anchors pass.
+__attribute__((target("sse2"))) inline uint32_t Hits128(const uint8_t* pa, const uint8_t* pb, const TAnchor128& a,
+                                                        const TAnchor128& b) {
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(Test128(pa, a), Test128(pb, b))));
 }
 
 template <class Verify>
 __attribute__((target("sse2"))) int64_t ScanSse2(const TCandidates& c, const TAnchor& a, const TAnchor& b,
                                                  Verify& verify) {
-  const __m128i aMask = _mm_set1_epi8(static_cast<char>(a.Test.AndMask));
-  const __m128i aLow = _mm_set1_epi8(static_cast<char>(a.Test.Low));
-  const __m128i aSpan = _mm_set1_epi8(static_cast<char>(a.Test.Span));
-  const __m128i bMask = _mm_set1_epi8(static_cast<char>(b.Test.AndMask));
-  const __m128i bLow = _mm_set1_epi8(static_cast<char>(b.Test.Low));
-  const __m128i bSpan = _mm_set1_epi8(static_cast<char>(b.Test.Span));
+  const TAnchor128 va = Broadcast128(a.Test);
+  const TAnchor128 vb = Broadcast128(b.Test);
   const uint8_t* pa = c.Data + a.Offset;
   const uint8_t* pb = c.Data + b.Offset;
   int64_t i = c.First;
   // A block is scanned only when all of its 16 positions are candidates, so no load leaves the range.
   for (; i + 15 <= c.LastCandidate; i += 16) {
-    const __m128i ta = TestBytes128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + i)), aMask, aLow, aSpan);
-    const __m128i tb = TestBytes128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + i)), bMask, bLow, bSpan);
-    uint32_t hits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(ta, tb)));
-    for (; hits != 0; hits &= hits - 1) {
-      const int64_t at = i + __builtin_ctz(hits);
-      if (verify(at)) return at;
-    }
+    const int64_t found = VerifyHits(i, Hits128(pa + i, pb + i, va, vb), verify);
+    if (found >= 0) return found;
   }
   return ScanTail(c, i, a, b, verify);
 }
@@ -158,19 +175,13 @@ __attribute__((target("sse2"))) int64_t ScanSse2(const TCandidates& c, const TAn
 template <class Verify>
 __attribute__((target("sse2"))) int64_t ScanSse2Backward(const TCandidates& c, const TAnchor& a, const TAnchor& b,
                                                          Verify& verify) {
-  const __m128i aMask = _mm_set1_epi8(static_cast<char>(a.Test.AndMask));
-  const __m128i aLow = _mm_set1_epi8(static_cast<char>(a.Test.Low));
-  const __m128i aSpan = _mm_set1_epi8(static_cast<char>(a.Test.Span));
-  const __m128i bMask = _mm_set1_epi8(static_cast<char>(b.Test.AndMask));
-  const __m128i bLow = _mm_set1_epi8(static_cast<char>(b.Test.Low));
-  const __m128i bSpan = _mm_set1_epi8(static_cast<char>(b.Test.Span));
+  const TAnchor128 va = Broadcast128(a.Test);
+  const TAnchor128 vb = Broadcast128(b.Test);
   const uint8_t* pa = c.Data + a.Offset;
   const uint8_t* pb = c.Data + b.Offset;
   int64_t i = c.LastCandidate - 15;  // the start of the highest block
   for (; i >= c.First; i -= 16) {
-    const __m128i ta = TestBytes128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + i)), aMask, aLow, aSpan);
-    const __m128i tb = TestBytes128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + i)), bMask, bLow, bSpan);
-    const int64_t found = VerifyHitsBackward(i, static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(ta, tb))), verify);
+    const int64_t found = VerifyHitsBackward(i, Hits128(pa + i, pb + i, va, vb), verify);
     if (found >= 0) return found;
   }
   return ScanTailBackward(c, i + 15, a, b, verify);
@@ -204,14 +215,14 @@ __attribute__((target("avx2"))) inline __m256i Hits256(const uint8_t* pa, const 
   return _mm256_and_si256(Test256<Form>(pa, a), Test256<Form>(pb, b));
 }
 
-// The first verified position among the hit bits of the block at `at`; -1 when none.
-template <class Verify>
-int64_t VerifyHits(int64_t at, uint32_t hits, Verify& verify) {
-  for (; hits != 0; hits &= hits - 1) {
-    const int64_t pos = at + __builtin_ctz(hits);
-    if (verify(pos)) return pos;
-  }
-  return -1;
+// The hit lanes of the four blocks of 32 from pa/pb; false, with the cost of one test of the
+// combined mask, when none of them has one (the common case).
+template <TTestForm Form>
+__attribute__((target("avx2"))) inline bool Hits256x4(const uint8_t* pa, const uint8_t* pb, const TAnchor256& a,
+                                                      const TAnchor256& b, __m256i (&blocks)[4]) {
+  for (int k = 0; k < 4; ++k) blocks[k] = Hits256<Form>(pa + 32 * k, pb + 32 * k, a, b);
+  const __m256i any = _mm256_or_si256(_mm256_or_si256(blocks[0], blocks[1]), _mm256_or_si256(blocks[2], blocks[3]));
+  return !_mm256_testz_si256(any, any);
 }
 
 template <TTestForm Form, class Verify>
@@ -231,13 +242,8 @@ __attribute__((target("avx2"))) int64_t ScanAvx2(const TCandidates& c, const TAn
   // Four blocks per step while all lie wholly among the candidates; the common case, no hit in
   // any, costs one test of the combined mask.
   for (; i + 127 <= c.LastCandidate; i += 128) {
-    const __m256i h0 = Hits256<Form>(pa + i, pb + i, va, vb);
-    const __m256i h1 = Hits256<Form>(pa + i + 32, pb + i + 32, va, vb);
-    const __m256i h2 = Hits256<Form>(pa + i + 64, pb + i + 64, va, vb);
-    const __m256i h3 = Hits256<Form>(pa + i + 96, pb + i + 96, va, vb);
-    const __m256i any = _mm256_or_si256(_mm256_or_si256(h0, h1), _mm256_or_si256(h2, h3));
-    if (_mm256_testz_si256(any, any)) continue;
-    const __m256i blocks[4] = {h0, h1, h2, h3};
+    __m256i blocks[4];
+    if (!Hits256x4<Form>(pa + i, pb + i, va, vb, blocks)) continue;
     for (int k = 0; k < 4; ++k) {
       const int64_t found = VerifyHits(i + 32 * k, static_cast<uint32_t>(_mm256_movemask_epi8(blocks[k])), verify);
       if (found >= 0) return found;
@@ -262,13 +268,8 @@ __attribute__((target("avx2"))) int64_t ScanAvx2Backward(const TCandidates& c, c
   const uint8_t* pb = c.Data + b.Offset;
   int64_t i = c.LastCandidate - 127;  // the start of the highest four blocks
   for (; i >= c.First; i -= 128) {
-    const __m256i h0 = Hits256<Form>(pa + i, pb + i, va, vb);
-    const __m256i h1 = Hits256<Form>(pa + i + 32, pb + i + 32, va, vb);
-    const __m256i h2 = Hits256<Form>(pa + i + 64, pb + i + 64, va, vb);
-    const __m256i h3 = Hits256<Form>(pa + i + 96, pb + i + 96, va, vb);
-    const __m256i any = _mm256_or_si256(_mm256_or_si256(h0, h1), _mm256_or_si256(h2, h3));
-    if (_mm256_testz_si256(any, any)) continue;
-    const __m256i blocks[4] = {h0, h1, h2, h3};
+    __m256i blocks[4];
+    if (!Hits256x4<Form>(pa + i, pb + i, va, vb, blocks)) continue;
     for (int k = 3; k >= 0; --k) {
       const int64_t found = VerifyHitsBackward(i + 32 * k, static_cast<uint32_t>(_mm256_movemask_epi8(blocks[k])), verify);
       if (found >= 0) return found;
