@@ -215,14 +215,47 @@ __attribute__((target("avx2"))) inline __m256i Hits256(const uint8_t* pa, const 
   return _mm256_and_si256(Test256<Form>(pa, a), Test256<Form>(pb, b));
 }
 
-// The hit lanes of the four blocks of 32 from pa/pb; false, with the cost of one test of the
-// combined mask, when none of them has one (the common case).
+// Whether any of the four blocks of 32 from pa/pb has a hit lane, at the cost of one test of the
+// combined mask.
 template <TTestForm Form>
-__attribute__((target("avx2"))) inline bool Hits256x4(const uint8_t* pa, const uint8_t* pb, const TAnchor256& a,
-                                                      const TAnchor256& b, __m256i (&blocks)[4]) {
-  for (int k = 0; k < 4; ++k) blocks[k] = Hits256<Form>(pa + 32 * k, pb + 32 * k, a, b);
-  const __m256i any = _mm256_or_si256(_mm256_or_si256(blocks[0], blocks[1]), _mm256_or_si256(blocks[2], blocks[3]));
+__attribute__((target("avx2"))) inline bool AnyHit256x4(const uint8_t* pa, const uint8_t* pb, const TAnchor256& a,
+                                                        const TAnchor256& b) {
+  const __m256i any = _mm256_or_si256(_mm256_or_si256(Hits256<Form>(pa, pb, a, b), Hits256<Form>(pa + 32, pb + 32, a, b)),
+                                      _mm256_or_si256(Hits256<Form>(pa + 64, pb + 64, a, b), Hits256<Form>(pa + 96, pb + 96, a, b)));
   return !_mm256_testz_si256(any, any);
+}
+
+// The hit bits of the block of 32 positions from pa/pb.
+template <TTestForm Form>
+__attribute__((target("avx2"))) inline uint32_t HitBits256(const uint8_t* pa, const uint8_t* pb, const TAnchor256& a,
+                                                           const TAnchor256& b) {
+  return static_cast<uint32_t>(_mm256_movemask_epi8(Hits256<Form>(pa, pb, a, b)));
+}
+
+// The first step of 128 positions from i up, while a step ends at or before last, where an anchor
+// pair passes somewhere; the first i past those steps when none does. A function of its own that
+// calls nothing, so that the loop holds its vectors and pointers in registers: the verification
+// that follows a hit may call out and would make them live in memory instead.
+template <TTestForm Form>
+__attribute__((target("avx2"), noinline)) int64_t SkipForward256(const uint8_t* pa, const uint8_t* pb, TByteTest ta,
+                                                                  TByteTest tb, int64_t i, int64_t last) {
+  const TAnchor256 a = Broadcast256(ta);
+  const TAnchor256 b = Broadcast256(tb);
+  for (; i + 127 <= last; i += 128)
+    if (AnyHit256x4<Form>(pa + i, pb + i, a, b)) return i;
+  return i;
+}
+
+// The backward twin: the highest step from i down, while i >= first, with a passing pair; a value
+// below first when none has.
+template <TTestForm Form>
+__attribute__((target("avx2"), noinline)) int64_t SkipBackward256(const uint8_t* pa, const uint8_t* pb, TByteTest ta,
+                                                                   TByteTest tb, int64_t i, int64_t first) {
+  const TAnchor256 a = Broadcast256(ta);
+  const TAnchor256 b = Broadcast256(tb);
+  for (; i >= first; i -= 128)
+    if (AnyHit256x4<Form>(pa + i, pb + i, a, b)) return i;
+  return i;
 }
 
 template <TTestForm Form, class Verify>
@@ -239,19 +272,17 @@ __attribute__((target("avx2"))) int64_t ScanAvx2(const TCandidates& c, const TAn
   const int64_t leadFound = ScanTail({c.Data, c.First, c.First + lead - 1}, c.First, a, b, verify);
   if (leadFound >= 0) return leadFound;
   int64_t i = c.First + lead;
-  // Four blocks per step while all lie wholly among the candidates; the common case, no hit in
-  // any, costs one test of the combined mask.
-  for (; i + 127 <= c.LastCandidate; i += 128) {
-    __m256i blocks[4];
-    if (!Hits256x4<Form>(pa + i, pb + i, va, vb, blocks)) continue;
-    for (int k = 0; k < 4; ++k) {
-      const int64_t found = VerifyHits(i + 32 * k, static_cast<uint32_t>(_mm256_movemask_epi8(blocks[k])), verify);
+  // Four blocks per step while all lie wholly among the candidates.
+  for (;; i += 128) {
+    i = SkipForward256<Form>(pa, pb, a.Test, b.Test, i, c.LastCandidate);
+    if (i + 127 > c.LastCandidate) break;
+    for (int64_t k = 0; k < 128; k += 32) {
+      const int64_t found = VerifyHits(i + k, HitBits256<Form>(pa + i + k, pb + i + k, va, vb), verify);
       if (found >= 0) return found;
     }
   }
   for (; i + 31 <= c.LastCandidate; i += 32) {
-    const int64_t found =
-        VerifyHits(i, static_cast<uint32_t>(_mm256_movemask_epi8(Hits256<Form>(pa + i, pb + i, va, vb))), verify);
+    const int64_t found = VerifyHits(i, HitBits256<Form>(pa + i, pb + i, va, vb), verify);
     if (found >= 0) return found;
   }
   return ScanTail(c, i, a, b, verify);
@@ -267,18 +298,17 @@ __attribute__((target("avx2"))) int64_t ScanAvx2Backward(const TCandidates& c, c
   const uint8_t* pa = c.Data + a.Offset;
   const uint8_t* pb = c.Data + b.Offset;
   int64_t i = c.LastCandidate - 127;  // the start of the highest four blocks
-  for (; i >= c.First; i -= 128) {
-    __m256i blocks[4];
-    if (!Hits256x4<Form>(pa + i, pb + i, va, vb, blocks)) continue;
-    for (int k = 3; k >= 0; --k) {
-      const int64_t found = VerifyHitsBackward(i + 32 * k, static_cast<uint32_t>(_mm256_movemask_epi8(blocks[k])), verify);
+  for (;; i -= 128) {
+    i = SkipBackward256<Form>(pa, pb, a.Test, b.Test, i, c.First);
+    if (i < c.First) break;
+    for (int64_t k = 96; k >= 0; k -= 32) {
+      const int64_t found = VerifyHitsBackward(i + k, HitBits256<Form>(pa + i + k, pb + i + k, va, vb), verify);
       if (found >= 0) return found;
     }
   }
   // Candidates First..i + 127 are left; blocks of 32 from the top of them down.
   for (i += 96; i >= c.First; i -= 32) {
-    const int64_t found =
-        VerifyHitsBackward(i, static_cast<uint32_t>(_mm256_movemask_epi8(Hits256<Form>(pa + i, pb + i, va, vb))), verify);
+    const int64_t found = VerifyHitsBackward(i, HitBits256<Form>(pa + i, pb + i, va, vb), verify);
     if (found >= 0) return found;
   }
   return ScanTailBackward(c, i + 31, a, b, verify);
