@@ -106,7 +106,6 @@ TBackground RunWithProgress(QMainWindow* window, const QString& title, const QSt
   QTimer timer;
   timer.setInterval(30);
   QObject::connect(&timer, &QTimer::timeout, [&] {
-    if (finished) return loop->quit();
     if (progress.Cancel) return;  // the dialog is gone, and a modal one's update would take input
     const int64_t total = progress.Total;
     if (total <= 0) return dialog.setMaximum(0);  // a busy bar while the size is unknown
@@ -121,6 +120,9 @@ TBackground RunWithProgress(QMainWindow* window, const QString& title, const QSt
       failure = std::current_exception();
     }
     finished = true;
+    // The window's thread stops waiting at once, not at the next tick of the timer. A call still
+    // queued when the timer is gone is dropped with it.
+    QMetaObject::invokeMethod(&timer, [&] { loop->quit(); }, Qt::QueuedConnection);
   });
   dialog.setValue(0);
   timer.start();
