@@ -4,6 +4,7 @@
 #include "host/Faults.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <exception>
 #include <functional>
 #include <thread>
+#include <vector>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
@@ -180,12 +182,78 @@ void PopulateForWriting(void* block, int64_t size) {
 #endif
 }
 
+// Makes the pages of a large block on helper threads, piece by piece from the front, while the
+// caller reads into the pieces already made: the two costs overlap instead of adding up. Creating
+// pages is the slower of the two, so several threads share it. A thread that cannot be started
+// leaves its share to the others, or to the reads' own page faults.
+class TPagesAhead {
+ public:
+  static constexpr int64_t kPiece = int64_t{8} << 20;
+  static constexpr int64_t kWorthIt = int64_t{64} << 20;
+
+  TPagesAhead(uint8_t* block, int64_t size) : FBlock(block), FSize(size), FReady(static_cast<size_t>(Pieces())) {
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1;
+    try {
+      FWorkers.reserve(threads);
+      for (unsigned t = 0; t < threads; ++t) FWorkers.emplace_back([this] { Work(); });
+    } catch (const std::exception&) {
+      // fewer helpers, or none: the reads make the rest of the pages themselves
+    }
+  }
+  ~TPagesAhead() {
+    FStop = true;
+    for (std::thread& w : FWorkers) w.join();
+  }
+  TPagesAhead(const TPagesAhead&) = delete;
+  TPagesAhead& operator=(const TPagesAhead&) = delete;
+
+  int64_t Pieces() const { return (FSize + kPiece - 1) / kPiece; }
+
+  // Waits until the pages of piece k are made. Every piece is taken by a helper while the reads
+  // go on, and a taken piece is always finished; without helpers nothing is awaited.
+  void AwaitPiece(int64_t k) {
+    if (FWorkers.empty()) return;
+    FReady[static_cast<size_t>(k)].wait(false, std::memory_order_acquire);
+  }
+
+ private:
+  void Work() {
+    for (;;) {
+      const int64_t k = FNext.fetch_add(1);
+      if (k >= Pieces() || FStop) break;
+      const int64_t at = k * kPiece;
+      PopulateForWriting(FBlock + at, std::min(kPiece, FSize - at));
+      FReady[static_cast<size_t>(k)].store(true, std::memory_order_release);
+      FReady[static_cast<size_t>(k)].notify_all();
+    }
+  }
+
+  uint8_t* FBlock;
+  int64_t FSize;
+  std::vector<std::atomic<bool>> FReady;
+  std::atomic<int64_t> FNext{0};
+  std::atomic<bool> FStop{false};
+  std::vector<std::thread> FWorkers;
+};
+
 }  // namespace
 
 void TMemoryStream::ReadWhole(TStream& source, int64_t size) {
   Reserve(size);
-  PopulateForWriting(FMemory, size);
-  if (source.Read(FMemory, size) != size) throw EReadError("Stream read error");
+  if (size < TPagesAhead::kWorthIt) {
+    PopulateForWriting(FMemory, size);
+    if (source.Read(FMemory, size) != size) throw EReadError("Stream read error");
+    FSize = size;
+    return;
+  }
+  uint8_t* const block = FMemory;
+  TPagesAhead pages(block, size);
+  for (int64_t k = 0; k < pages.Pieces(); ++k) {
+    pages.AwaitPiece(k);
+    const int64_t at = k * TPagesAhead::kPiece;
+    const int64_t piece = std::min(TPagesAhead::kPiece, size - at);
+    if (source.Read(block + at, piece) != piece) throw EReadError("Stream read error");
+  }
   FSize = size;
 }
 

@@ -4,6 +4,7 @@
 #include "tests/support/HostTest.h"
 #include "tests/support/RaisedMessage.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -136,6 +137,51 @@ TEST_F(StreamTest, FailedLoadLeavesTheTargetAsItWas) {
   HostFaults().FailFileReadAfter = 100;
   EXPECT_EQ(RaisedMessage<EReadError>([&] { target.LoadFromFile(PathOf("in.bin")); }), "Stream read error");
   EXPECT_EQ(Content(target), "before");
+}
+
+// A source of a known size whose byte at each position is a function of the position, so that
+// a byte read into the wrong place shows; it fails (a short read) from FailAt on.
+class TPatternSource : public TStream {
+ public:
+  TPatternSource(int64_t size, int64_t failAt) : FSize(size), FFailAt(failAt) {}
+  static uint8_t ByteAt(int64_t at) { return static_cast<uint8_t>((static_cast<uint64_t>(at) * 2654435761u) >> 13); }
+
+  int64_t Read(void* buffer, int64_t count) override {
+    const int64_t end = std::min({FPosition + count, FSize, FFailAt});
+    auto* out = static_cast<uint8_t*>(buffer);
+    const int64_t start = FPosition;
+    for (; FPosition < end; ++FPosition) out[FPosition - start] = ByteAt(FPosition);
+    return FPosition - start;
+  }
+  int64_t Write(const void*, int64_t) override { return 0; }
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+    FPosition = origin == soBeginning ? offset : origin == soCurrent ? FPosition + offset : FSize + offset;
+    return FPosition;
+  }
+
+ private:
+  int64_t FSize, FFailAt, FPosition = 0;
+};
+
+// A large block is read piece by piece while other threads make its pages: every byte must land
+// where it belongs, up to a last piece that is not whole, and a failure in the middle must leave
+// the target as it was.
+TEST_F(StreamTest, ALargeLoadPutsEveryByteInPlaceAndAFailureHalfwayKeepsTheTarget) {
+  constexpr int64_t kSize = (int64_t{80} << 20) + 12345;
+  TMemoryStream target;
+  target.WriteBuffer("before", 6);
+
+  TPatternSource failing(kSize, (int64_t{40} << 20) + 7);
+  EXPECT_EQ(RaisedMessage<EReadError>([&] { target.LoadFromStream(failing); }), "Stream read error");
+  EXPECT_EQ(Content(target), "before");
+
+  TPatternSource whole(kSize, INT64_MAX);
+  target.LoadFromStream(whole);
+  ASSERT_EQ(target.Size(), kSize);
+  const auto* bytes = static_cast<const uint8_t*>(target.Memory());
+  int64_t wrong = 0;
+  for (int64_t at = 0; at < kSize; ++at) wrong += bytes[at] != TPatternSource::ByteAt(at);
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(StreamTest, CopyFromWithZeroCountCopiesTheWholeSource) {
