@@ -309,6 +309,7 @@ void BenchEditorOpen(benchmark::State& state) {
   const double iterations = static_cast<double>(state.iterations());
   const double painted = paintedSeconds / iterations;
   state.counters["painted_s"] = painted;
+  SetFigure("editor open seconds", painted);
   state.counters["exit_s"] = exitSeconds / iterations;
   RelateTo(state, "LoadFromFile", painted, "x_load", "editor open / LoadFromFile");
   RelateTo(state, "LoadFromFile", exitSeconds / iterations, "x_load_exit", "editor run to its end / LoadFromFile");
@@ -352,6 +353,7 @@ void RegisterFileBenchmarks() {
   AddGoal("quindle-edit start to painted window / LoadFromFile, 1GiB", "editor open / LoadFromFile",
           TGoalKind::AtMost, 1.3);
   AddGoal("  the same to the program's end", "editor run to its end / LoadFromFile", TGoalKind::Info, 0);
+  AddGoal("  quindle-edit start to painted window, seconds", "editor open seconds", TGoalKind::Info, 0);
   AddGoal("quindle-edit peak memory over the file size, MiB", "editor peak over file size MiB", TGoalKind::AtMost, 64);
 }
 
