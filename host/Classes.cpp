@@ -188,6 +188,15 @@ void PopulateForWriting(void* block, int64_t size) {
 // leaves its share to the others, or to the reads' own page faults.
 class TPagesAhead {
  public:
+  // A write to every page makes it, by a fault that locks only this block's mapping, where
+  // asking the system to make a range locks the whole address space for a while: a thread that
+  // maps memory meanwhile (a window painting) would stall the reads, and be stalled itself.
+  static void TouchPages(uint8_t* at, int64_t length) {
+    static const int64_t page = ::sysconf(_SC_PAGESIZE);
+    volatile uint8_t* bytes = at;
+    for (int64_t i = 0; i < length; i += page) bytes[i] = 0;
+  }
+
   static constexpr int64_t kPiece = int64_t{8} << 20;
   static constexpr int64_t kWorthIt = int64_t{64} << 20;
 
@@ -222,7 +231,7 @@ class TPagesAhead {
       const int64_t k = FNext.fetch_add(1);
       if (k >= Pieces() || FStop) break;
       const int64_t at = k * kPiece;
-      PopulateForWriting(FBlock + at, std::min(kPiece, FSize - at));
+      TouchPages(FBlock + at, std::min(kPiece, FSize - at));
       FReady[static_cast<size_t>(k)].store(true, std::memory_order_release);
       FReady[static_cast<size_t>(k)].notify_all();
     }

@@ -3,7 +3,6 @@
 
 #include "host/FileReplace.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMainWindow>
@@ -80,12 +79,10 @@ QString ShownName(const std::string& fileName) { return QFileInfo(QString::fromL
 TBackground RunWithProgress(QMainWindow* window, const QString& title, const QString& label,
                             const std::function<void(TBackgroundProgress&)>& work, bool lateCancel) {
   // A file named on the command line is read before the window would show; it shows now, at the
-  // size it will have, and paints before the read starts: painting the first time maps memory
-  // for the window's image and its fonts, which would stall the read's page making meanwhile.
+  // size it will have.
   if (!window->isVisible()) {
     window->resize(window->sizeHint());
     window->show();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }
   TBackgroundProgress progress;
   std::atomic<bool> finished{false};
