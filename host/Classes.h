@@ -53,7 +53,9 @@ class TMemoryStream : public TStream {
   // it; one that does not (Size 0 or -1: a pipe, a device, a file the system reports as empty) is
   // read until it ends, the block growing as the bytes come. More than `limit` bytes raise
   // EReadError: a told size before anything is read or allocated, an untold one as soon as the
-  // bytes read pass the limit. Any failure leaves this stream as it was.
+  // bytes read pass the limit. Any failure leaves this stream as it was. A told size of 64 MiB or
+  // more is read in pieces of 8 MiB, each read on the calling thread once helper threads have
+  // made its pages.
   void LoadFromStream(TStream& source, int64_t limit);
   void LoadFromStream(TStream& source);
   void LoadFromFile(const std::string& fileName);
