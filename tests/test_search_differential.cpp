@@ -399,6 +399,7 @@ std::vector<TScanLevel> Levels() {
   std::vector<TScanLevel> levels{TScanLevel::Plain};
   if (QuindleSearchEngine::BestScanLevel() >= TScanLevel::SSE2) levels.push_back(TScanLevel::SSE2);
   if (QuindleSearchEngine::BestScanLevel() >= TScanLevel::AVX2) levels.push_back(TScanLevel::AVX2);
+  if (QuindleSearchEngine::BestScanLevel() >= TScanLevel::AVX512) levels.push_back(TScanLevel::AVX512);
   return levels;
 }
 
