@@ -421,6 +421,10 @@ int64_t ScanWide(const TCandidates& c, const TAnchor& a, const TAnchor& b, Verif
 
 #endif
 
+// The AVX-512 scan is the faster one while the bytes come from the caches near the core; over
+// more candidates than this, which stream from further out, the AVX2 scan was measured faster.
+constexpr int64_t kAvx512MaxCandidates = int64_t{8} << 20;
+
 // Runs the scan of the asked level (never above what the processor has). Without an anchor that
 // rules anything out the vector levels would only add work, so the plain loop runs.
 template <class Verify>
@@ -429,6 +433,7 @@ int64_t Scan(const TCandidates& c, const TAnchor& a, const TAnchor& b, Verify& v
   if (c.LastCandidate < c.First) return -1;
   level = std::min(level, BestScanLevel());
   if (a.Test.IsAny() && b.Test.IsAny()) level = TScanLevel::Plain;
+  if (level == TScanLevel::AVX512 && c.LastCandidate - c.First >= kAvx512MaxCandidates) level = TScanLevel::AVX2;
   const bool backward = direction == TScanDirection::Backward;
 #ifdef QUINDLE_HAVE_X86_VECTORS
   if (level >= TScanLevel::AVX2) {

@@ -487,6 +487,28 @@ TEST(SearchEngineTest, ZerosWithANearlyZeroPatternAreScannedExactly) {
   }
 }
 
+// Spans of several mebibytes, where the widest level hands long scans to a narrower one: a match
+// near either end of the buffer and in the middle, over the whole buffer and over a part of it.
+TEST(SearchEngineTest, LongSpansAreScannedExactlyAtEveryLevel) {
+  const int64_t size = int64_t{9} << 20;
+  std::vector<uint8_t> data(size, 0x20);
+  const std::vector<TByteTest> pattern = {TByteTest::Exact(0x41), TByteTest::Any(), TByteTest::Exact(0x43)};
+  for (const int64_t at : {int64_t{5}, size / 2 + 11, size - 3}) {
+    data[at] = 0x41, data[at + 2] = 0x43;
+    for (const TScanRange range : {TScanRange{data.data(), size, 0, size - 1}, TScanRange{data.data(), size, 3, size - 1},
+                                   TScanRange{data.data(), size, size / 2, size - 1}}) {
+      const int64_t expected = at >= range.First ? at : -1;
+      for (TScanLevel level : Levels()) {
+        EXPECT_EQ(QuindleSearchEngine::FindPattern(range, pattern, false, level), expected)
+            << "at " << at << " from " << range.First << " level " << QuindleSearchEngine::ScanLevelName(level);
+        EXPECT_EQ(QuindleSearchEngine::FindPattern(range, pattern, false, level, TScanDirection::Backward), expected)
+            << "backward, at " << at << " from " << range.First << " level " << QuindleSearchEngine::ScanLevelName(level);
+      }
+    }
+    data[at] = 0x20, data[at + 2] = 0x20;
+  }
+}
+
 // One match at every place around the block boundaries of the vector scans: the positions before
 // the first aligned load, the steps of four blocks (several of the widest), the single blocks and
 // the scalar rest, for every start of the buffer within a 64-byte line, every form an anchor's
