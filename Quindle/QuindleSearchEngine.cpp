@@ -14,9 +14,10 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
-namespace quindle {
 #define QUINDLE_HAVE_X86_VECTORS 1
 #endif
+
+namespace quindle {
 
 static_assert(LDBL_MANT_DIG == 64, "the float search needs the 80-bit extended format as long double");
 
