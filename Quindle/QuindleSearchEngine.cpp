@@ -1,6 +1,7 @@
 // The search scanners. Every scan is a loop over candidate positions with an exact test of each,
-// from the left or from the right; the vector levels only skip, 16 or 32 positions at a time, the positions at which one or two
-// chosen "anchor" bytes cannot match, and run the same exact test on the rest.
+// from the left or from the right; the vector levels only skip, 16, 32 or 64 positions at a time,
+// the positions at which one or two chosen "anchor" bytes cannot match, and run the same exact
+// test on the rest.
 #include "Quindle/QuindleSearchEngine.h"
 
 #include <algorithm>
@@ -13,9 +14,10 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
-namespace quindle {
 #define QUINDLE_HAVE_X86_VECTORS 1
 #endif
+
+namespace quindle {
 
 static_assert(LDBL_MANT_DIG == 64, "the float search needs the 80-bit extended format as long double");
 
@@ -31,6 +33,7 @@ TScanLevel BestScanLevel() {
 #ifdef QUINDLE_HAVE_X86_VECTORS
   static const TScanLevel best = [] {
     __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) return TScanLevel::AVX512;
     if (__builtin_cpu_supports("avx2")) return TScanLevel::AVX2;
     if (__builtin_cpu_supports("sse2")) return TScanLevel::SSE2;
     return TScanLevel::Plain;
@@ -49,6 +52,7 @@ TScanLevel SelectedScanLevel() {
 
 const char* ScanLevelName(TScanLevel level) {
   switch (level) {
+    case TScanLevel::AVX512: return "AVX-512";
     case TScanLevel::AVX2: return "AVX2";
     case TScanLevel::SSE2: return "SSE2";
     case TScanLevel::Plain: break;
@@ -111,11 +115,12 @@ int64_t ScanTailBackward(const TCandidates& c, int64_t from, const TAnchor& a, c
   return -1;
 }
 
-// The first verified position among the hit bits of the block at `at`; -1 when none.
+// The first verified position among the hit bits of the block at `at` (bit k for at + k); -1
+// when none.
 template <class Verify>
-int64_t VerifyHits(int64_t at, uint32_t hits, Verify& verify) {
+int64_t VerifyHits(int64_t at, uint64_t hits, Verify& verify) {
   for (; hits != 0; hits &= hits - 1) {
-    const int64_t pos = at + __builtin_ctz(hits);
+    const int64_t pos = at + __builtin_ctzll(hits);
     if (verify(pos)) return pos;
   }
   return -1;
@@ -123,11 +128,11 @@ int64_t VerifyHits(int64_t at, uint32_t hits, Verify& verify) {
 
 // The last verified position among the hit bits of the block at `at`, highest bit first.
 template <class Verify>
-int64_t VerifyHitsBackward(int64_t at, uint32_t hits, Verify& verify) {
+int64_t VerifyHitsBackward(int64_t at, uint64_t hits, Verify& verify) {
   while (hits != 0) {
-    const int bit = 31 - __builtin_clz(hits);
+    const int bit = 63 - __builtin_clzll(hits);
     if (verify(at + bit)) return at + bit;
-    hits &= ~(uint32_t{1} << bit);
+    hits &= ~(uint64_t{1} << bit);
   }
   return -1;
 }
@@ -225,96 +230,201 @@ __attribute__((target("avx2"))) inline bool AnyHit256x4(const uint8_t* pa, const
   return !_mm256_testz_si256(any, any);
 }
 
-// The hit bits of the block of 32 positions from pa/pb.
-template <TTestForm Form>
-__attribute__((target("avx2"))) inline uint32_t HitBits256(const uint8_t* pa, const uint8_t* pb, const TAnchor256& a,
-                                                           const TAnchor256& b) {
-  return static_cast<uint32_t>(_mm256_movemask_epi8(Hits256<Form>(pa, pb, a, b)));
+// The broadcast form of one anchor's test, 64 lanes.
+struct TAnchor512 {
+  __m512i AndMask, Low, Span;
+};
+
+__attribute__((target("avx512f,avx512bw"))) inline TAnchor512 Broadcast512(const TByteTest& t) {
+  return {_mm512_set1_epi8(static_cast<char>(t.AndMask)), _mm512_set1_epi8(static_cast<char>(t.Low)),
+          _mm512_set1_epi8(static_cast<char>(t.Span))};
 }
 
-// The first step of 128 positions from i up, while a step ends at or before last, where an anchor
-// pair passes somewhere; the first i past those steps when none does. A function of its own that
-// calls nothing, so that the loop holds its vectors and pointers in registers: the verification
-// that follows a hit may call out and would make them live in memory instead.
+// The bits, among those set in `among`, of the 64 bytes from p that pass the anchor's test. The
+// comparison itself drops the positions outside `among`, so the pair of anchors costs no AND.
 template <TTestForm Form>
-__attribute__((target("avx2"), noinline)) int64_t SkipForward256(const uint8_t* pa, const uint8_t* pb, TByteTest ta,
-                                                                  TByteTest tb, int64_t i, int64_t last) {
-  const TAnchor256 a = Broadcast256(ta);
-  const TAnchor256 b = Broadcast256(tb);
-  for (; i + 127 <= last; i += 128)
-    if (AnyHit256x4<Form>(pa + i, pb + i, a, b)) return i;
-  return i;
+__attribute__((target("avx512f,avx512bw"))) inline __mmask64 Test512(const uint8_t* p, const TAnchor512& a,
+                                                                     __mmask64 among) {
+  const __m512i x = _mm512_loadu_si512(p);
+  if constexpr (Form == TTestForm::Exact) return _mm512_mask_cmpeq_epi8_mask(among, x, a.Low);
+  if constexpr (Form == TTestForm::Masked) return _mm512_mask_cmpeq_epi8_mask(among, _mm512_and_si512(x, a.AndMask), a.Low);
+  return _mm512_mask_cmple_epu8_mask(among, _mm512_sub_epi8(_mm512_and_si512(x, a.AndMask), a.Low), a.Span);
 }
 
-// The backward twin: the highest step from i down, while i >= first, with a passing pair; a value
-// below first when none has.
+// A bit for each of the 64 positions from pa/pb where both anchors pass.
 template <TTestForm Form>
-__attribute__((target("avx2"), noinline)) int64_t SkipBackward256(const uint8_t* pa, const uint8_t* pb, TByteTest ta,
-                                                                   TByteTest tb, int64_t i, int64_t first) {
-  const TAnchor256 a = Broadcast256(ta);
-  const TAnchor256 b = Broadcast256(tb);
-  for (; i >= first; i -= 128)
-    if (AnyHit256x4<Form>(pa + i, pb + i, a, b)) return i;
-  return i;
+__attribute__((target("avx512f,avx512bw"))) inline __mmask64 Hits512(const uint8_t* pa, const uint8_t* pb,
+                                                                     const TAnchor512& a, const TAnchor512& b) {
+  return Test512<Form>(pb, b, Test512<Form>(pa, a, ~__mmask64{0}));
 }
 
-template <TTestForm Form, class Verify>
-__attribute__((target("avx2"))) int64_t ScanAvx2(const TCandidates& c, const TAnchor& a, const TAnchor& b,
+// Whether any of the four blocks of 64 from pa/pb has a hit, the masks joined in mask registers
+// and tested once.
+template <TTestForm Form>
+__attribute__((target("avx512f,avx512bw"))) inline bool AnyHit512x4(const uint8_t* pa, const uint8_t* pb,
+                                                                    const TAnchor512& a, const TAnchor512& b) {
+  const __mmask64 low = _kor_mask64(Hits512<Form>(pa, pb, a, b), Hits512<Form>(pa + 64, pb + 64, a, b));
+  const __mmask64 high = _kor_mask64(Hits512<Form>(pa + 128, pb + 128, a, b), Hits512<Form>(pa + 192, pb + 192, a, b));
+  return !_kortestz_mask64_u8(low, high);
+}
+
+// What the block scans below need of one vector width: the positions one block covers, the hit
+// bits of a block and the loops that skip steps of four blocks without a hit. The skip loops are
+// functions of their own that call nothing, so that they hold their vectors and pointers in
+// registers: the verification that follows a hit may call out and would make them live in memory
+// instead. Every member takes the tests as bytes, so that no vector crosses into code compiled
+// for another target.
+struct TAvx2Blocks {
+  static constexpr int64_t kBlock = 32;
+
+  template <TTestForm Form>
+  __attribute__((target("avx2"))) static uint64_t HitBits(const uint8_t* pa, const uint8_t* pb, const TByteTest& ta,
+                                                          const TByteTest& tb) {
+    return static_cast<uint32_t>(_mm256_movemask_epi8(Hits256<Form>(pa, pb, Broadcast256(ta), Broadcast256(tb))));
+  }
+
+  // The first step from i up, while a step ends at or before last, where an anchor pair passes
+  // somewhere; the first i past those steps when none does.
+  template <TTestForm Form>
+  __attribute__((target("avx2"), noinline)) static int64_t SkipForward(const uint8_t* pa, const uint8_t* pb, TByteTest ta,
+                                                                       TByteTest tb, int64_t i, int64_t last) {
+    const TAnchor256 a = Broadcast256(ta);
+    const TAnchor256 b = Broadcast256(tb);
+    for (; i + 127 <= last; i += 128)
+      if (AnyHit256x4<Form>(pa + i, pb + i, a, b)) return i;
+    return i;
+  }
+
+  // The highest step from i down, while i >= first, with a passing pair; a value below first when
+  // none has.
+  template <TTestForm Form>
+  __attribute__((target("avx2"), noinline)) static int64_t SkipBackward(const uint8_t* pa, const uint8_t* pb, TByteTest ta,
+                                                                        TByteTest tb, int64_t i, int64_t first) {
+    const TAnchor256 a = Broadcast256(ta);
+    const TAnchor256 b = Broadcast256(tb);
+    for (; i >= first; i -= 128)
+      if (AnyHit256x4<Form>(pa + i, pb + i, a, b)) return i;
+    return i;
+  }
+};
+
+struct TAvx512Blocks {
+  static constexpr int64_t kBlock = 64;
+
+  template <TTestForm Form>
+  __attribute__((target("avx512f,avx512bw"))) static uint64_t HitBits(const uint8_t* pa, const uint8_t* pb,
+                                                                      const TByteTest& ta, const TByteTest& tb) {
+    return Hits512<Form>(pa, pb, Broadcast512(ta), Broadcast512(tb));
+  }
+
+  template <TTestForm Form>
+  __attribute__((target("avx512f,avx512bw"), noinline)) static int64_t SkipForward(const uint8_t* pa, const uint8_t* pb,
+                                                                                   TByteTest ta, TByteTest tb, int64_t i,
+                                                                                   int64_t last) {
+    const TAnchor512 a = Broadcast512(ta);
+    const TAnchor512 b = Broadcast512(tb);
+    for (; i + 255 <= last; i += 256)
+      if (AnyHit512x4<Form>(pa + i, pb + i, a, b)) return i;
+    return i;
+  }
+
+  template <TTestForm Form>
+  __attribute__((target("avx512f,avx512bw"), noinline)) static int64_t SkipBackward(const uint8_t* pa, const uint8_t* pb,
+                                                                                    TByteTest ta, TByteTest tb, int64_t i,
+                                                                                    int64_t first) {
+    const TAnchor512 a = Broadcast512(ta);
+    const TAnchor512 b = Broadcast512(tb);
+    for (; i >= first; i -= 256)
+      if (AnyHit512x4<Form>(pa + i, pb + i, a, b)) return i;
+    return i;
+  }
+};
+
+// The forward block scan of one vector width, written once for both. It is inlined into a
+// function compiled for that width and holds no vector of its own.
+template <class Blocks, TTestForm Form, class Verify>
+[[gnu::always_inline]] inline int64_t ScanBlocks(const TCandidates& c, const TAnchor& a, const TAnchor& b,
                                                  Verify& verify) {
-  const TAnchor256 va = Broadcast256(a.Test);
-  const TAnchor256 vb = Broadcast256(b.Test);
+  constexpr int64_t kBlock = Blocks::kBlock;
+  constexpr int64_t kStep = 4 * kBlock;
   const uint8_t* pa = c.Data + a.Offset;
   const uint8_t* pb = c.Data + b.Offset;
-  // The positions before the first anchor's loads reach a 32-byte boundary go one by one, so
-  // that those loads never straddle two cache lines.
-  const int64_t misalignment = static_cast<int64_t>(reinterpret_cast<uintptr_t>(pa + c.First) & 31);
-  const int64_t lead = std::min<int64_t>((32 - misalignment) & 31, c.LastCandidate - c.First + 1);
+  // The positions before the first anchor's loads reach a block boundary go one by one, so that
+  // those loads never straddle two cache lines.
+  const int64_t misalignment = static_cast<int64_t>(reinterpret_cast<uintptr_t>(pa + c.First) & (kBlock - 1));
+  const int64_t lead = std::min<int64_t>((kBlock - misalignment) & (kBlock - 1), c.LastCandidate - c.First + 1);
   const int64_t leadFound = ScanTail({c.Data, c.First, c.First + lead - 1}, c.First, a, b, verify);
   if (leadFound >= 0) return leadFound;
   int64_t i = c.First + lead;
   // Four blocks per step while all lie wholly among the candidates.
-  for (;; i += 128) {
-    i = SkipForward256<Form>(pa, pb, a.Test, b.Test, i, c.LastCandidate);
-    if (i + 127 > c.LastCandidate) break;
-    for (int64_t k = 0; k < 128; k += 32) {
-      const int64_t found = VerifyHits(i + k, HitBits256<Form>(pa + i + k, pb + i + k, va, vb), verify);
+  for (;; i += kStep) {
+    i = Blocks::template SkipForward<Form>(pa, pb, a.Test, b.Test, i, c.LastCandidate);
+    if (i + kStep - 1 > c.LastCandidate) break;
+    for (int64_t k = 0; k < kStep; k += kBlock) {
+      const int64_t found = VerifyHits(i + k, Blocks::template HitBits<Form>(pa + i + k, pb + i + k, a.Test, b.Test), verify);
       if (found >= 0) return found;
     }
   }
-  for (; i + 31 <= c.LastCandidate; i += 32) {
-    const int64_t found = VerifyHits(i, HitBits256<Form>(pa + i, pb + i, va, vb), verify);
+  for (; i + kBlock - 1 <= c.LastCandidate; i += kBlock) {
+    const int64_t found = VerifyHits(i, Blocks::template HitBits<Form>(pa + i, pb + i, a.Test, b.Test), verify);
     if (found >= 0) return found;
   }
   return ScanTail(c, i, a, b, verify);
 }
 
 // The backward twin: four blocks per step from the last candidate down, the highest block first,
-// then blocks of 32 and the scalar rest at the low end.
-template <TTestForm Form, class Verify>
-__attribute__((target("avx2"))) int64_t ScanAvx2Backward(const TCandidates& c, const TAnchor& a, const TAnchor& b,
+// then single blocks and the scalar rest at the low end.
+template <class Blocks, TTestForm Form, class Verify>
+[[gnu::always_inline]] inline int64_t ScanBlocksBackward(const TCandidates& c, const TAnchor& a, const TAnchor& b,
                                                          Verify& verify) {
-  const TAnchor256 va = Broadcast256(a.Test);
-  const TAnchor256 vb = Broadcast256(b.Test);
+  constexpr int64_t kBlock = Blocks::kBlock;
+  constexpr int64_t kStep = 4 * kBlock;
   const uint8_t* pa = c.Data + a.Offset;
   const uint8_t* pb = c.Data + b.Offset;
-  int64_t i = c.LastCandidate - 127;  // the start of the highest four blocks
-  for (;; i -= 128) {
-    i = SkipBackward256<Form>(pa, pb, a.Test, b.Test, i, c.First);
+  int64_t i = c.LastCandidate - (kStep - 1);  // the start of the highest step
+  for (;; i -= kStep) {
+    i = Blocks::template SkipBackward<Form>(pa, pb, a.Test, b.Test, i, c.First);
     if (i < c.First) break;
-    for (int64_t k = 96; k >= 0; k -= 32) {
-      const int64_t found = VerifyHitsBackward(i + k, HitBits256<Form>(pa + i + k, pb + i + k, va, vb), verify);
+    for (int64_t k = kStep - kBlock; k >= 0; k -= kBlock) {
+      const int64_t found =
+          VerifyHitsBackward(i + k, Blocks::template HitBits<Form>(pa + i + k, pb + i + k, a.Test, b.Test), verify);
       if (found >= 0) return found;
     }
   }
-  // Candidates First..i + 127 are left; blocks of 32 from the top of them down.
-  for (i += 96; i >= c.First; i -= 32) {
-    const int64_t found = VerifyHitsBackward(i, HitBits256<Form>(pa + i, pb + i, va, vb), verify);
+  // Candidates First..i + kStep - 1 are left; single blocks from the top of them down.
+  for (i += kStep - kBlock; i >= c.First; i -= kBlock) {
+    const int64_t found = VerifyHitsBackward(i, Blocks::template HitBits<Form>(pa + i, pb + i, a.Test, b.Test), verify);
     if (found >= 0) return found;
   }
-  return ScanTailBackward(c, i + 31, a, b, verify);
+  return ScanTailBackward(c, i + kBlock - 1, a, b, verify);
+}
+
+template <TTestForm Form, class Verify>
+__attribute__((target("avx2"))) int64_t ScanAvx2(const TCandidates& c, const TAnchor& a, const TAnchor& b,
+                                                 Verify& verify, bool backward) {
+  return backward ? ScanBlocksBackward<TAvx2Blocks, Form>(c, a, b, verify) : ScanBlocks<TAvx2Blocks, Form>(c, a, b, verify);
+}
+
+template <TTestForm Form, class Verify>
+__attribute__((target("avx512f,avx512bw"))) int64_t ScanAvx512(const TCandidates& c, const TAnchor& a,
+                                                               const TAnchor& b, Verify& verify, bool backward) {
+  return backward ? ScanBlocksBackward<TAvx512Blocks, Form>(c, a, b, verify)
+                  : ScanBlocks<TAvx512Blocks, Form>(c, a, b, verify);
+}
+
+// The AVX2 or the AVX-512 scan in the form that covers both anchors' tests.
+template <TTestForm Form, class Verify>
+int64_t ScanWide(const TCandidates& c, const TAnchor& a, const TAnchor& b, Verify& verify, TScanLevel level,
+                 bool backward) {
+  if (level == TScanLevel::AVX512) return ScanAvx512<Form>(c, a, b, verify, backward);
+  return ScanAvx2<Form>(c, a, b, verify, backward);
 }
 
 #endif
+
+// The AVX-512 scan is the faster one while the bytes come from the caches near the core; over
+// more candidates than this, which stream from further out, the AVX2 scan was measured faster.
+constexpr int64_t kAvx512MaxCandidates = int64_t{8} << 20;
 
 // Runs the scan of the asked level (never above what the processor has). Without an anchor that
 // rules anything out the vector levels would only add work, so the plain loop runs.
@@ -324,16 +434,14 @@ int64_t Scan(const TCandidates& c, const TAnchor& a, const TAnchor& b, Verify& v
   if (c.LastCandidate < c.First) return -1;
   level = std::min(level, BestScanLevel());
   if (a.Test.IsAny() && b.Test.IsAny()) level = TScanLevel::Plain;
+  if (level == TScanLevel::AVX512 && c.LastCandidate - c.First >= kAvx512MaxCandidates) level = TScanLevel::AVX2;
   const bool backward = direction == TScanDirection::Backward;
 #ifdef QUINDLE_HAVE_X86_VECTORS
-  if (level == TScanLevel::AVX2) {
+  if (level >= TScanLevel::AVX2) {
     switch (std::max(FormOf(a.Test), FormOf(b.Test))) {
-      case TTestForm::Exact:
-        return backward ? ScanAvx2Backward<TTestForm::Exact>(c, a, b, verify) : ScanAvx2<TTestForm::Exact>(c, a, b, verify);
-      case TTestForm::Masked:
-        return backward ? ScanAvx2Backward<TTestForm::Masked>(c, a, b, verify) : ScanAvx2<TTestForm::Masked>(c, a, b, verify);
-      case TTestForm::Ranged:
-        return backward ? ScanAvx2Backward<TTestForm::Ranged>(c, a, b, verify) : ScanAvx2<TTestForm::Ranged>(c, a, b, verify);
+      case TTestForm::Exact: return ScanWide<TTestForm::Exact>(c, a, b, verify, level, backward);
+      case TTestForm::Masked: return ScanWide<TTestForm::Masked>(c, a, b, verify, level, backward);
+      case TTestForm::Ranged: return ScanWide<TTestForm::Ranged>(c, a, b, verify, level, backward);
     }
   }
   if (level == TScanLevel::SSE2) return backward ? ScanSse2Backward(c, a, b, verify) : ScanSse2(c, a, b, verify);

@@ -1,7 +1,7 @@
 // The scanners behind the control's searches: pure functions over a byte buffer that find the
 // first position, from the left or from the right, where a byte pattern or a floating-point value
-// matches. Vector
-// code (AVX2, SSE2) is chosen at run time; every level gives the same result as the plain loop.
+// matches. Vector code (AVX-512, AVX2, SSE2) is chosen at run time; every level gives the same
+// result as the plain loop.
 #pragma once
 
 #include "Quindle/Quindle.h"
@@ -13,7 +13,7 @@ namespace quindle {
 
 namespace QuindleSearchEngine {
 
-enum class TScanLevel : uint8_t { Plain = 0, SSE2 = 1, AVX2 = 2 };
+enum class TScanLevel : uint8_t { Plain = 0, SSE2 = 1, AVX2 = 2, AVX512 = 3 };
 // Forward finds the lowest matching position, Backward the highest.
 enum class TScanDirection : uint8_t { Forward = 0, Backward = 1 };
 

@@ -66,6 +66,7 @@ std::vector<TScanLevel> Levels() {
   std::vector<TScanLevel> levels{TScanLevel::Plain};
   if (BestScanLevel() >= TScanLevel::SSE2) levels.push_back(TScanLevel::SSE2);
   if (BestScanLevel() >= TScanLevel::AVX2) levels.push_back(TScanLevel::AVX2);
+  if (BestScanLevel() >= TScanLevel::AVX512) levels.push_back(TScanLevel::AVX512);
   return levels;
 }
 

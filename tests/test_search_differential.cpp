@@ -399,6 +399,7 @@ std::vector<TScanLevel> Levels() {
   std::vector<TScanLevel> levels{TScanLevel::Plain};
   if (QuindleSearchEngine::BestScanLevel() >= TScanLevel::SSE2) levels.push_back(TScanLevel::SSE2);
   if (QuindleSearchEngine::BestScanLevel() >= TScanLevel::AVX2) levels.push_back(TScanLevel::AVX2);
+  if (QuindleSearchEngine::BestScanLevel() >= TScanLevel::AVX512) levels.push_back(TScanLevel::AVX512);
   return levels;
 }
 
@@ -486,9 +487,32 @@ TEST(SearchEngineTest, ZerosWithANearlyZeroPatternAreScannedExactly) {
   }
 }
 
+// Spans of several mebibytes, where the widest level hands long scans to a narrower one: a match
+// near either end of the buffer and in the middle, over the whole buffer and over a part of it.
+TEST(SearchEngineTest, LongSpansAreScannedExactlyAtEveryLevel) {
+  const int64_t size = int64_t{9} << 20;
+  std::vector<uint8_t> data(size, 0x20);
+  const std::vector<TByteTest> pattern = {TByteTest::Exact(0x41), TByteTest::Any(), TByteTest::Exact(0x43)};
+  for (const int64_t at : {int64_t{5}, size / 2 + 11, size - 3}) {
+    data[at] = 0x41, data[at + 2] = 0x43;
+    for (const TScanRange range : {TScanRange{data.data(), size, 0, size - 1}, TScanRange{data.data(), size, 3, size - 1},
+                                   TScanRange{data.data(), size, size / 2, size - 1}}) {
+      const int64_t expected = at >= range.First ? at : -1;
+      for (TScanLevel level : Levels()) {
+        EXPECT_EQ(QuindleSearchEngine::FindPattern(range, pattern, false, level), expected)
+            << "at " << at << " from " << range.First << " level " << QuindleSearchEngine::ScanLevelName(level);
+        EXPECT_EQ(QuindleSearchEngine::FindPattern(range, pattern, false, level, TScanDirection::Backward), expected)
+            << "backward, at " << at << " from " << range.First << " level " << QuindleSearchEngine::ScanLevelName(level);
+      }
+    }
+    data[at] = 0x20, data[at + 2] = 0x20;
+  }
+}
+
 // One match at every place around the block boundaries of the vector scans: the positions before
-// the first aligned load, the blocks of four, the single blocks and the scalar rest, for every
-// start of the buffer within a 32-byte line and every form an anchor's test takes.
+// the first aligned load, the steps of four blocks (several of the widest), the single blocks and
+// the scalar rest, for every start of the buffer within a 64-byte line, every form an anchor's
+// test takes and both directions (a backward scan lays its blocks from the top down).
 TEST(SearchEngineTest, AMatchIsFoundWhereverItFallsAgainstTheBlocks) {
   const struct {
     const char* name;
@@ -499,18 +523,24 @@ TEST(SearchEngineTest, AMatchIsFoundWhereverItFallsAgainstTheBlocks) {
       {"either case", {TByteTest::UpCased('N'), TByteTest::UpCased('E')}, {'n', 'E'}},
       {"range", {TByteTest{0xFF, 0x40, 3}, TByteTest::Any(), TByteTest{0xFF, 0x50, 2}}, {0x42, 0x00, 0x51}},
   };
-  std::vector<uint8_t> storage(32 + 420);
+  const int64_t size = 1100;
+  std::vector<uint8_t> storage(64 + 64 + size);
+  uint8_t* const line = storage.data() + (64 - reinterpret_cast<uintptr_t>(storage.data()) % 64);
   for (const auto& form : forms) {
-    for (int shift = 0; shift < 32; ++shift) {
-      uint8_t* data = storage.data() + shift;
-      const int64_t size = 420;
-      for (int64_t at = 0; at + static_cast<int64_t>(form.match.size()) <= size; at += 1 + (at > 40 && at < 380) * 6) {
+    for (int shift = 0; shift < 64; ++shift) {
+      uint8_t* data = line + shift;
+      const int64_t last = size - static_cast<int64_t>(form.match.size());
+      for (int64_t at = 0; at <= last; at += 1 + (at > 70 && at < last - 70) * 6) {
         std::fill(data, data + size, 0x20);
         std::copy(form.match.begin(), form.match.end(), data + at);
         const TScanRange range{data, size, 0, size - 1};
-        for (TScanLevel level : Levels())
+        for (TScanLevel level : Levels()) {
           ASSERT_EQ(QuindleSearchEngine::FindPattern(range, form.pattern, false, level), at)
               << form.name << " shift " << shift << " at " << at << " level " << QuindleSearchEngine::ScanLevelName(level);
+          ASSERT_EQ(QuindleSearchEngine::FindPattern(range, form.pattern, false, level, TScanDirection::Backward), at)
+              << "backward, " << form.name << " shift " << shift << " at " << at << " level "
+              << QuindleSearchEngine::ScanLevelName(level);
+        }
       }
     }
   }
