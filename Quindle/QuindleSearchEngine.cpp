@@ -323,8 +323,12 @@ struct TAvx512Blocks {
                                                                                    int64_t last) {
     const TAnchor512 a = Broadcast512(ta);
     const TAnchor512 b = Broadcast512(tb);
-    for (; i + 255 <= last; i += 256)
+    // The lines four steps ahead are asked for now: at the sizes this scan takes, part of the
+    // bytes comes from the shared cache, and the processor's own prefetch falls behind there.
+    for (; i + 255 <= last; i += 256) {
+      for (int l = 0; l < 256; l += 64) _mm_prefetch(reinterpret_cast<const char*>(pa + i + 1024 + l), _MM_HINT_T0);
       if (AnyHit512x4<Form>(pa + i, pb + i, a, b)) return i;
+    }
     return i;
   }
 
