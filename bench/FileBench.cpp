@@ -1,6 +1,7 @@
 // Loading and saving a 1 GiB file that sits in the page cache, against a reference load (fresh
 // memory, its pages taken at once, one read), cat, and cp on the same file; the peak memory of a
-// process that loads it; and quindle-edit opening it offscreen, timed to its first painted window.
+// process that loads it, and its time from start to loaded; and quindle-edit opening it
+// offscreen, timed to its first painted window.
 // Every timing runs on memory warmed for the size it takes just before it.
 #include "bench/BenchSupport.h"
 
@@ -211,14 +212,13 @@ void BenchSave(benchmark::State& state) {
   ReleaseContent();
 }
 
-#ifdef QUINDLE_EDIT_EXE
-// One run of the editor on the file, offscreen, writing its first painted window as a PNG: the
-// seconds until that PNG was written, until the program ended, and the program's peak resident
-// size up to the PNG. The peak is read from the running program's own status: the figure that
-// wait4 gives a spawned child starts from its parent's peak.
-struct TEditorRun {
+// One run of a program that writes a file in the work directory once it has done what is timed:
+// the seconds until that file was written, until the program ended, and the program's peak
+// resident size up to then. The peak is read from the running program's own status: the figure
+// that wait4 gives a spawned child starts from its parent's peak.
+struct TWatchedRun {
   bool Ok = false;
-  double PaintedSeconds = 0;
+  double WrittenSeconds = 0;
   double ExitSeconds = 0;
   long PeakKiB = 0;
 };
@@ -235,17 +235,16 @@ long PeakOf(pid_t pid) {
   return peakKiB;
 }
 
-TEditorRun RunEditor(const std::string& file) {
-  TEditorRun run;
-  const std::string shotName = "shot.png";
-  const std::string shot = WorkDirectory() + "/" + shotName;
-  std::remove(shot.c_str());
+// Runs argv, its output discarded, and watches for `written` (a name in the work directory) to be
+// closed after writing; Ok when that happened and the program ended with status 0.
+TWatchedRun RunUntilWritten(std::vector<std::string> argv, const std::string& written) {
+  TWatchedRun run;
+  std::remove((WorkDirectory() + "/" + written).c_str());
   const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
   if (watch < 0 || ::inotify_add_watch(watch, WorkDirectory().c_str(), IN_CLOSE_WRITE) < 0) {
     if (watch >= 0) ::close(watch);
     return run;
   }
-  std::vector<std::string> argv = {QUINDLE_EDIT_EXE, "--screenshot", shot, file};
   std::vector<char*> args;
   for (std::string& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
@@ -264,14 +263,14 @@ TEditorRun RunEditor(const std::string& file) {
   }
   int status = 0;
   bool ended = false;
-  while (run.PaintedSeconds == 0 && !ended) {
+  while (run.WrittenSeconds == 0 && !ended) {
     pollfd ready{watch, POLLIN, 0};
     if (::poll(&ready, 1, 2) > 0) {
       alignas(inotify_event) char events[4096];
       const ssize_t n = ::read(watch, events, sizeof events);
       for (ssize_t at = 0; at < n;) {
         const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-        if (event->len > 0 && shotName == event->name) run.PaintedSeconds = since();
+        if (event->len > 0 && written == event->name) run.WrittenSeconds = since();
         at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
       }
     }
@@ -281,8 +280,40 @@ TEditorRun RunEditor(const std::string& file) {
   if (!ended) ::waitpid(pid, &status, 0);
   run.ExitSeconds = since();
   ::close(watch);
-  run.Ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && run.PaintedSeconds > 0;
+  run.Ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && run.WrittenSeconds > 0;
   return run;
+}
+
+// A fresh process that loads the file, timed from its start to its report after the load: the
+// like of the editor's open, which pays for a new process and its first memory too.
+void BenchFreshLoad(benchmark::State& state) {
+  const std::string source = SourceFile();
+  ReleaseContent();
+  const std::string reportName = "fresh.txt";
+  TLapTimer timer(state);
+  double loadedSeconds = 0;
+  for (auto _ : state) {
+    WarmMemory(kFileSize);
+    timer.Start();
+    const TWatchedRun run = RunUntilWritten({SelfPath(), "--load-peak", source, WorkDirectory() + "/" + reportName}, reportName);
+    timer.Stop();
+    if (!run.Ok) {
+      state.SkipWithError("the loading process failed");
+      break;
+    }
+    loadedSeconds += run.WrittenSeconds;
+  }
+  if (state.error_occurred()) return;
+  const double seconds = loadedSeconds / static_cast<double>(state.iterations());
+  state.counters["loaded_s"] = seconds;
+  SetFigure("fresh process LoadFromFile", seconds);
+}
+
+#ifdef QUINDLE_EDIT_EXE
+// One run of the editor on the file, offscreen, writing its first painted window as a PNG.
+TWatchedRun RunEditor(const std::string& file) {
+  const std::string shotName = "shot.png";
+  return RunUntilWritten({QUINDLE_EDIT_EXE, "--screenshot", WorkDirectory() + "/" + shotName, file}, shotName);
 }
 
 void BenchEditorOpen(benchmark::State& state) {
@@ -294,14 +325,14 @@ void BenchEditorOpen(benchmark::State& state) {
   for (auto _ : state) {
     WarmMemory(kFileSize);
     timer.Start();
-    const TEditorRun run = RunEditor(source);
+    const TWatchedRun run = RunEditor(source);
     timer.Stop();
     if (!run.Ok) {
       state.SkipWithError("quindle-edit failed to show the file");
       break;
     }
     // The lap is the run to its end; the figure is the time to the painted window.
-    paintedSeconds += run.PaintedSeconds;
+    paintedSeconds += run.WrittenSeconds;
     exitSeconds += run.ExitSeconds;
     peakKiB = std::max(peakKiB, run.PeakKiB);
   }
@@ -313,6 +344,7 @@ void BenchEditorOpen(benchmark::State& state) {
   state.counters["exit_s"] = exitSeconds / iterations;
   RelateTo(state, "LoadFromFile", painted, "x_load", "editor open / LoadFromFile");
   RelateTo(state, "LoadFromFile", exitSeconds / iterations, "x_load_exit", "editor run to its end / LoadFromFile");
+  RelateTo(state, "fresh process LoadFromFile", painted, "x_fresh_load", "editor open / fresh process LoadFromFile");
   const double overFileMiB = static_cast<double>(peakKiB) / 1024.0 - static_cast<double>(kFileSize) / kMiB;
   state.counters["peak_over_file_MiB"] = overFileMiB;
   SetFigure("editor peak over file size MiB", overFileMiB);
@@ -340,6 +372,7 @@ void RegisterFileBenchmarks() {
     BenchTool(s, "cp+sync", {{FindProgram("cp"), SourceFile(), TargetFile()}, {FindProgram("sync"), TargetFile()}});
   })->MinTime(kSeconds);
   Register("SaveToFile" + size, BenchSave)->MinTime(kSeconds);
+  Register("LoadFromFile in a fresh process" + size, BenchFreshLoad)->Iterations(3);
 #ifdef QUINDLE_EDIT_EXE
   Register("quindle-edit open" + size, BenchEditorOpen)->Iterations(3);
 #endif
@@ -353,6 +386,8 @@ void RegisterFileBenchmarks() {
   AddGoal("quindle-edit start to painted window / LoadFromFile, 1GiB", "editor open / LoadFromFile",
           TGoalKind::AtMost, 1.3);
   AddGoal("  the same to the program's end", "editor run to its end / LoadFromFile", TGoalKind::Info, 0);
+  AddGoal("  the same / LoadFromFile in a fresh process, start to loaded", "editor open / fresh process LoadFromFile",
+          TGoalKind::Info, 0);
   AddGoal("  quindle-edit start to painted window, seconds", "editor open seconds", TGoalKind::Info, 0);
   AddGoal("quindle-edit peak memory over the file size, MiB", "editor peak over file size MiB", TGoalKind::AtMost, 64);
 }

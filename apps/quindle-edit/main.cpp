@@ -147,10 +147,12 @@ int main(int argc, char** argv) {
       backend.SetCaretBlinking(false);
       QApplication::processEvents();
       // Compression 20 of Qt's 0 to 100 is zlib's fastest level: a screen of text packs as well as at
-      // the default, in two thirds of the time.
+      // the default, in two thirds of the time. The window is opaque, so three bytes a pixel lose
+      // nothing and leave a quarter less to pack.
       QImageWriter writer(args.Screenshot, "PNG");
       writer.setCompression(20);
-      if (!writer.write(window.grab().toImage())) return Fail("cannot write " + args.Screenshot);
+      if (!writer.write(window.grab().toImage().convertToFormat(QImage::Format_RGB888)))
+        return Fail("cannot write " + args.Screenshot);
       return 0;
     }
     return QApplication::exec();
