@@ -190,6 +190,10 @@ void BenchLoadPeak(benchmark::State& state) {
   SetFigure("load peak over file size and baseline MiB", peakMiB - fileMiB - baselineMiB);
 }
 
+// Every lap of the save is followed by a lap of cp of the same file to the same target, on
+// memory warmed the same way: the disk's writeback state drifts during a run, and laps taken side
+// by side see the same. The ratio to cp compares the two sets of laps; the one to cp+sync takes
+// that benchmark's figure.
 void BenchSave(benchmark::State& state) {
   const std::string source = SourceFile();
   TCustomQuindle& q = Control();
@@ -198,16 +202,30 @@ void BenchSave(benchmark::State& state) {
     q.LoadFromFile(source);
   }
   TLapTimer timer(state);
+  double cpSeconds = 0;
+  bool copied = true;
   for (auto _ : state) {
     WarmMemory(kFileSize);  // the new file's page cache
     timer.Start();
     q.SaveToFile(TargetFile());
     timer.Stop();
     FlushAndRemove(TargetFile());
+    WarmMemory(kFileSize);
+    const auto begin = std::chrono::steady_clock::now();
+    copied = copied && RunProgram({FindProgram("cp"), source, TargetFile()}) == 0;
+    cpSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    FlushAndRemove(TargetFile());
+  }
+  if (!copied) {
+    state.SkipWithError("cp failed");
+    return;
   }
   const double seconds = Seconds(timer);
+  const double cp = cpSeconds / static_cast<double>(state.iterations());
   state.counters["s"] = seconds;
-  RelateTo(state, "cp", seconds, "x_cp", "SaveToFile / cp");
+  state.counters["cp_s"] = cp;
+  state.counters["x_cp"] = seconds / cp;
+  SetFigure("SaveToFile / cp", seconds / cp);
   RelateTo(state, "cp+sync", seconds, "x_cp_sync", "SaveToFile / cp+sync");
   ReleaseContent();
 }
