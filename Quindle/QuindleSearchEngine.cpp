@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -42,6 +43,12 @@ TScanLevel BestScanLevel() {
 #else
   return TScanLevel::Plain;
 #endif
+}
+
+std::vector<TScanLevel> RunnableScanLevels() {
+  std::vector<TScanLevel> levels;
+  for (int level = 0; level <= static_cast<int>(BestScanLevel()); ++level) levels.push_back(static_cast<TScanLevel>(level));
+  return levels;
 }
 
 TScanLevel SelectedScanLevel() {

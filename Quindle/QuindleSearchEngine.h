@@ -19,6 +19,8 @@ enum class TScanDirection : uint8_t { Forward = 0, Backward = 1 };
 
 // The best level the processor runs.
 TScanLevel BestScanLevel();
+// Every level the processor runs, Plain first and BestScanLevel last.
+std::vector<TScanLevel> RunnableScanLevels();
 // The level searches use: Plain while the environment variable QUINDLE_SEARCH_PLAIN is "1",
 // otherwise BestScanLevel. Read on every call, so a process can switch between the two.
 TScanLevel SelectedScanLevel();

@@ -382,9 +382,6 @@ void RegisterFileBenchmarks() {
   Register("reference load" + size, BenchReferenceLoad)->MinTime(kSeconds);
   Register("LoadFromFile" + size, BenchLoad)->MinTime(kSeconds);
   Register("LoadFromFile peak memory" + size, BenchLoadPeak)->Iterations(1);
-  Register("cp" + size, [](benchmark::State& s) {
-    BenchTool(s, "cp", {{FindProgram("cp"), SourceFile(), TargetFile()}});
-  })->MinTime(kSeconds);
   // cp leaves the copy to be written back later; SaveToFile waits until it is on the disk.
   Register("cp+sync" + size, [](benchmark::State& s) {
     BenchTool(s, "cp+sync", {{FindProgram("cp"), SourceFile(), TargetFile()}, {FindProgram("sync"), TargetFile()}});

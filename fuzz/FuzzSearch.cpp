@@ -61,15 +61,6 @@ int64_t NaiveFloat(const TScanRange& r, TFloatType type, long double value, long
   return -1;
 }
 
-// Every level up to the best one the processor runs.
-std::vector<TScanLevel> Levels() {
-  std::vector<TScanLevel> levels{TScanLevel::Plain};
-  if (BestScanLevel() >= TScanLevel::SSE2) levels.push_back(TScanLevel::SSE2);
-  if (BestScanLevel() >= TScanLevel::AVX2) levels.push_back(TScanLevel::AVX2);
-  if (BestScanLevel() >= TScanLevel::AVX512) levels.push_back(TScanLevel::AVX512);
-  return levels;
-}
-
 void CheckEngine(fuzz::TChoiceSource& in, const std::string& bytes) {
   TScanRange r;
   r.Data = reinterpret_cast<const uint8_t*>(bytes.data());
@@ -94,7 +85,7 @@ void CheckEngine(fuzz::TChoiceSource& in, const std::string& bytes) {
   if (bytes.size() >= 10 && in.Coin()) value = ReadFloat(r.Data + in.Range(0, static_cast<int32_t>(bytes.size()) - 10), type);
   const long double tolerance = in.Coin() ? 0.0L : static_cast<long double>(in.Next(1000)) / 100;
   const int64_t expectedFloat = NaiveFloat(r, type, value, tolerance);
-  for (TScanLevel level : Levels()) {
+  for (TScanLevel level : RunnableScanLevels()) {
     const int64_t got = FindPattern(r, pattern, wholeWord, level);
     if (got != expected)
       Fail(std::string("FindPattern at level ") + ScanLevelName(level) + " gives " + std::to_string(got) + ", the naive loop " +

@@ -255,13 +255,12 @@ void TMemoryStream::ReadWhole(TStream& source, int64_t size) {
     FSize = size;
     return;
   }
-  uint8_t* const block = FMemory;
-  TPagesAhead pages(block, size);
+  TPagesAhead pages(FMemory, size);
   for (int64_t k = 0; k < pages.Pieces(); ++k) {
     pages.AwaitPiece(k);
     const int64_t at = k * TPagesAhead::kPiece;
     const int64_t piece = std::min(TPagesAhead::kPiece, size - at);
-    if (source.Read(block + at, piece) != piece) throw EReadError("Stream read error");
+    if (source.Read(FMemory + at, piece) != piece) throw EReadError("Stream read error");
   }
   FSize = size;
 }

@@ -395,14 +395,6 @@ TEST_F(SearchDifferentialTest, PlainSwitchIsReadAtEverySearch) {
 
 // ---- the scanners level by level --------------------------------------------------------------
 
-std::vector<TScanLevel> Levels() {
-  std::vector<TScanLevel> levels{TScanLevel::Plain};
-  if (QuindleSearchEngine::BestScanLevel() >= TScanLevel::SSE2) levels.push_back(TScanLevel::SSE2);
-  if (QuindleSearchEngine::BestScanLevel() >= TScanLevel::AVX2) levels.push_back(TScanLevel::AVX2);
-  if (QuindleSearchEngine::BestScanLevel() >= TScanLevel::AVX512) levels.push_back(TScanLevel::AVX512);
-  return levels;
-}
-
 TByteTest RandomTest(TRandom& r, uint8_t from) {
   switch (r.Int(0, 9)) {
     case 0: return TByteTest::Any();
@@ -436,7 +428,7 @@ TEST(SearchEngineTest, EveryLevelFindsWhatTheNaiveLoopFinds) {
       if (ok && expected < 0) expected = i;
       if (ok) expectedLast = i;
     }
-    for (TScanLevel level : Levels()) {
+    for (TScanLevel level : QuindleSearchEngine::RunnableScanLevels()) {
       ASSERT_EQ(QuindleSearchEngine::FindPattern(range, pattern, wholeWord, level), expected)
           << "case " << n << " level " << QuindleSearchEngine::ScanLevelName(level);
       ASSERT_EQ(QuindleSearchEngine::FindPattern(range, pattern, wholeWord, level, TScanDirection::Backward), expectedLast)
@@ -464,7 +456,7 @@ TEST(SearchEngineTest, EveryLevelFindsTheFloatsTheNaiveLoopFinds) {
       if (ok && expected < 0) expected = i;
       if (ok) expectedLast = i;
     }
-    for (TScanLevel level : Levels()) {
+    for (TScanLevel level : QuindleSearchEngine::RunnableScanLevels()) {
       ASSERT_EQ(QuindleSearchEngine::FindFloat(range, type, value, tolerance, level), expected)
           << "case " << n << " type " << int(type) << " level " << QuindleSearchEngine::ScanLevelName(level);
       ASSERT_EQ(QuindleSearchEngine::FindFloat(range, type, value, tolerance, level, TScanDirection::Backward), expectedLast)
@@ -479,7 +471,7 @@ TEST(SearchEngineTest, ZerosWithANearlyZeroPatternAreScannedExactly) {
   const std::vector<TByteTest> pattern = {TByteTest::Exact(0), TByteTest::Exact(1), TByteTest::Exact(0),
                                           TByteTest::Any(),   TByteTest::Exact(0), TByteTest::Exact(0)};
   const TScanRange range{data.data(), static_cast<int64_t>(data.size()), 0, static_cast<int64_t>(data.size()) - 1};
-  for (TScanLevel level : Levels()) {
+  for (TScanLevel level : QuindleSearchEngine::RunnableScanLevels()) {
     EXPECT_EQ(QuindleSearchEngine::FindPattern(range, pattern, false, level), -1);
     data[99990] = 1;
     EXPECT_EQ(QuindleSearchEngine::FindPattern(range, pattern, false, level), 99989);
@@ -498,7 +490,7 @@ TEST(SearchEngineTest, LongSpansAreScannedExactlyAtEveryLevel) {
     for (const TScanRange range : {TScanRange{data.data(), size, 0, size - 1}, TScanRange{data.data(), size, 3, size - 1},
                                    TScanRange{data.data(), size, size / 2, size - 1}}) {
       const int64_t expected = at >= range.First ? at : -1;
-      for (TScanLevel level : Levels()) {
+      for (TScanLevel level : QuindleSearchEngine::RunnableScanLevels()) {
         EXPECT_EQ(QuindleSearchEngine::FindPattern(range, pattern, false, level), expected)
             << "at " << at << " from " << range.First << " level " << QuindleSearchEngine::ScanLevelName(level);
         EXPECT_EQ(QuindleSearchEngine::FindPattern(range, pattern, false, level, TScanDirection::Backward), expected)
@@ -534,7 +526,7 @@ TEST(SearchEngineTest, AMatchIsFoundWhereverItFallsAgainstTheBlocks) {
         std::fill(data, data + size, 0x20);
         std::copy(form.match.begin(), form.match.end(), data + at);
         const TScanRange range{data, size, 0, size - 1};
-        for (TScanLevel level : Levels()) {
+        for (TScanLevel level : QuindleSearchEngine::RunnableScanLevels()) {
           ASSERT_EQ(QuindleSearchEngine::FindPattern(range, form.pattern, false, level), at)
               << form.name << " shift " << shift << " at " << at << " level " << QuindleSearchEngine::ScanLevelName(level);
           ASSERT_EQ(QuindleSearchEngine::FindPattern(range, form.pattern, false, level, TScanDirection::Backward), at)
