@@ -165,7 +165,16 @@ void TLapTimer::Stop() {
   const double lap = std::chrono::duration<double>(std::chrono::steady_clock::now() - FBegin).count();
   FTotal += lap;
   FLast = lap;
+  FLaps.push_back(lap);
   FState.SetIterationTime(lap);
+}
+
+double TLapTimer::MedianOf(std::vector<double> laps) {
+  if (laps.empty()) return 0;
+  const size_t middle = laps.size() / 2;
+  std::nth_element(laps.begin(), laps.begin() + static_cast<std::ptrdiff_t>(middle), laps.end());
+  if (laps.size() % 2 == 1) return laps[middle];
+  return (laps[middle] + *std::max_element(laps.begin(), laps.begin() + static_cast<std::ptrdiff_t>(middle))) / 2;
 }
 
 double TLapTimer::PerIteration() const {

@@ -58,12 +58,17 @@ class TLapTimer {
   double LastLap() const { return FLast; }
   // The mean seconds of one iteration, or 0 before the first.
   double PerIteration() const;
+  // The median lap, or 0 before the first: a figure that a lap or two stalled by the system
+  // (a disk that stops to write its own cache) does not move.
+  double Median() const { return MedianOf(FLaps); }
+  static double MedianOf(std::vector<double> laps);
 
  private:
   benchmark::State& FState;
   std::chrono::steady_clock::time_point FBegin;
   double FTotal = 0;
   double FLast = 0;
+  std::vector<double> FLaps;
 };
 
 // Figures measured in this run, by name: references (memchr speed, the time of a tool) and results.

@@ -192,8 +192,9 @@ void BenchLoadPeak(benchmark::State& state) {
 
 // Every lap of the save is followed by a lap of cp of the same file to the same target, on
 // memory warmed the same way: the disk's writeback state drifts during a run, and laps taken side
-// by side see the same. The ratio to cp compares the two sets of laps; the one to cp+sync takes
-// that benchmark's figure.
+// by side see the same. The ratio to cp compares the medians of the two sets of laps, since now
+// and then the disk stalls a lap of either for a second or more; the one to cp+sync takes that
+// benchmark's figure.
 void BenchSave(benchmark::State& state) {
   const std::string source = SourceFile();
   TCustomQuindle& q = Control();
@@ -202,7 +203,7 @@ void BenchSave(benchmark::State& state) {
     q.LoadFromFile(source);
   }
   TLapTimer timer(state);
-  double cpSeconds = 0;
+  std::vector<double> cpLaps;
   bool copied = true;
   for (auto _ : state) {
     WarmMemory(kFileSize);  // the new file's page cache
@@ -213,20 +214,20 @@ void BenchSave(benchmark::State& state) {
     WarmMemory(kFileSize);
     const auto begin = std::chrono::steady_clock::now();
     copied = copied && RunProgram({FindProgram("cp"), source, TargetFile()}) == 0;
-    cpSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    cpLaps.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
     FlushAndRemove(TargetFile());
   }
   if (!copied) {
     state.SkipWithError("cp failed");
     return;
   }
-  const double seconds = Seconds(timer);
-  const double cp = cpSeconds / static_cast<double>(state.iterations());
-  state.counters["s"] = seconds;
-  state.counters["cp_s"] = cp;
+  const double seconds = timer.Median();
+  const double cp = TLapTimer::MedianOf(cpLaps);
+  state.counters["median_s"] = seconds;
+  state.counters["cp_median_s"] = cp;
   state.counters["x_cp"] = seconds / cp;
   SetFigure("SaveToFile / cp", seconds / cp);
-  RelateTo(state, "cp+sync", seconds, "x_cp_sync", "SaveToFile / cp+sync");
+  RelateTo(state, "cp+sync", Seconds(timer), "x_cp_sync", "SaveToFile / cp+sync");
   ReleaseContent();
 }
 
@@ -386,7 +387,7 @@ void RegisterFileBenchmarks() {
   Register("cp+sync" + size, [](benchmark::State& s) {
     BenchTool(s, "cp+sync", {{FindProgram("cp"), SourceFile(), TargetFile()}, {FindProgram("sync"), TargetFile()}});
   })->MinTime(kSeconds);
-  Register("SaveToFile" + size, BenchSave)->MinTime(kSeconds);
+  Register("SaveToFile" + size, BenchSave)->Iterations(9);
   Register("LoadFromFile in a fresh process" + size, BenchFreshLoad)->Iterations(3);
 #ifdef QUINDLE_EDIT_EXE
   Register("quindle-edit open" + size, BenchEditorOpen)->Iterations(3);

@@ -14,9 +14,13 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quindle::host {
@@ -70,32 +74,147 @@ int WriteAll(int fd, const unsigned char* data, size_t size, TWriteState& state)
   return 0;
 }
 
-// Writes the temporary file and starts the write-back of each 8 MiB window as soon as it is
-// complete, waiting for the window before it, so that the final fsync finds little left to do and
-// dirty pages never pile up. A failure the kernel reports here is reported once only, so it is the
-// save's failure; a system without the call just writes.
-int WriteAndFlushBehind(int fd, const unsigned char* data, size_t size, TWriteState& state) {
-  bool flushBehind = true;
-  for (int64_t done = 0; done < static_cast<int64_t>(size);) {
-    const int64_t window = std::min<int64_t>(kWindow, static_cast<int64_t>(size) - done);
-    const int error = WriteAll(fd, data + done, static_cast<size_t>(window), state);
-    if (error != 0) return error;
-    done += window;
-#ifdef __linux__
-    if (!flushBehind || window < kWindow) continue;
-    int result = ::sync_file_range(fd, done - kWindow, kWindow, SYNC_FILE_RANGE_WRITE);
-    if (result == 0 && done >= 2 * kWindow)
-      result = ::sync_file_range(fd, done - 2 * kWindow, kWindow,
-                                 SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-    if (result != 0) {
-      if (errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return errno;
-      flushBehind = false;
+// Takes the write-back of each finished window off the writing thread: helper threads start it
+// and wait for it, so that the writes go on while the disk takes the windows before them, and the
+// final fsync finds little left to do. At most kInFlight windows are handed over and not yet
+// written back, so dirty pages never pile up. The first failure the kernel reports is the
+// save's, since it is reported once only; a system without the call flushes nothing early, and
+// without helper threads the writing thread flushes each window itself.
+class TFlushBehind {
+ public:
+  static constexpr int kHelpers = 4;
+  static constexpr int64_t kInFlight = 16;
+
+  explicit TFlushBehind(int fd) : FFd(fd) {}
+  // A write that failed or was stopped leaves what is still waiting unflushed.
+  ~TFlushBehind() {
+    {
+      std::lock_guard<std::mutex> lock(FMutex);
+      FOff = true;
     }
+    Finish();
+  }
+  TFlushBehind(const TFlushBehind&) = delete;
+  TFlushBehind& operator=(const TFlushBehind&) = delete;
+
+  // Hands over the written window [at, at + length); answers the first failure so far, or 0.
+  int Hand(int64_t at, int64_t length) {
+    std::unique_lock<std::mutex> lock(FMutex);
+    if (FError != 0 || FOff) return FError;
+    if (FHelpers.empty() && !FStarted) Start();
+    if (FHelpers.empty()) {
+      lock.unlock();
+      Flush(at, length);
+      lock.lock();
+      return FError;
+    }
+    FWindowDone.wait(lock, [this] { return FPending < kInFlight || FError != 0; });
+    if (FError != 0 || FOff) return FError;
+    FQueue.push_back({at, length});
+    ++FPending;
+    FWindowReady.notify_one();
+    return 0;
+  }
+
+  // Lets the helpers write back what was handed over, ends them, and answers the first failure.
+  int Finish() {
+    {
+      std::lock_guard<std::mutex> lock(FMutex);
+      FEnd = true;
+    }
+    FWindowReady.notify_all();
+    for (std::thread& helper : FHelpers) helper.join();
+    FHelpers.clear();
+    return FError;
+  }
+
+ private:
+  struct TWindow {
+    int64_t At, Length;
+  };
+
+  void Start() {
+    FStarted = true;
+    try {
+      FHelpers.reserve(kHelpers);
+      for (int t = 0; t < kHelpers; ++t) FHelpers.emplace_back([this] { Work(); });
+    } catch (const std::exception&) {
+      // fewer helpers, or none: then the writing thread flushes each window itself
+    }
+  }
+
+  void Work() {
+    std::unique_lock<std::mutex> lock(FMutex);
+    for (;;) {
+      FWindowReady.wait(lock, [this] { return FEnd || !FQueue.empty(); });
+      if (FQueue.empty()) return;
+      const TWindow window = FQueue.front();
+      FQueue.pop_front();
+      if (FError == 0 && !FOff) {
+        lock.unlock();
+        Flush(window.At, window.Length);
+        lock.lock();
+      }
+      --FPending;
+      FWindowDone.notify_all();
+    }
+  }
+
+  void Flush(int64_t at, int64_t length) {
+#ifdef __linux__
+    if (::sync_file_range(FFd, at, length, SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                               SYNC_FILE_RANGE_WAIT_AFTER) == 0)
+      return;
+    const int error = errno;
+    std::lock_guard<std::mutex> lock(FMutex);
+    if (error == ENOSYS || error == EINVAL || error == EOPNOTSUPP)
+      FOff = true;
+    else if (FError == 0)
+      FError = error;
 #else
-    (void)flushBehind;
+    (void)at;
+    (void)length;
+    std::lock_guard<std::mutex> lock(FMutex);
+    FOff = true;
 #endif
   }
+
+  const int FFd;
+  std::mutex FMutex;
+  std::condition_variable FWindowReady, FWindowDone;
+  std::deque<TWindow> FQueue;
+  int64_t FPending = 0;
+  int FError = 0;
+  bool FOff = false, FEnd = false, FStarted = false;
+  std::vector<std::thread> FHelpers;
+};
+
+// Takes the file's blocks for all of its size before the bytes come, so that the write-back
+// only fills them in, and a disk too full for the file fails the save before anything is
+// written. A file system that cannot reserve blocks just writes.
+int ReserveBlocks(int fd, size_t size) {
+#ifdef __linux__
+  if (size == 0 || ::fallocate(fd, 0, 0, static_cast<off_t>(size)) == 0) return 0;
+  const int error = errno;
+  return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO ? error : 0;
+#else
+  (void)fd;
+  (void)size;
   return 0;
+#endif
+}
+
+// Writes the temporary file window by window, each full window flushed behind the writes.
+int WriteAndFlushBehind(int fd, const unsigned char* data, size_t size, TWriteState& state) {
+  TFlushBehind flush(fd);
+  for (int64_t done = 0; done < static_cast<int64_t>(size);) {
+    const int64_t window = std::min<int64_t>(kWindow, static_cast<int64_t>(size) - done);
+    int error = WriteAll(fd, data + done, static_cast<size_t>(window), state);
+    if (error == 0 && window == kWindow) error = flush.Hand(done, window);
+    if (error != 0) return error;
+    done += window;
+  }
+  return flush.Finish();
 }
 
 // The file that a name stands for, following symbolic links, so that the link itself survives.
@@ -226,6 +345,7 @@ void ReplaceFileContent(const std::string& fileName, const void* data, size_t si
   const int lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
 
   int error = ::fchmod(fd, mode) == 0 ? 0 : errno;
+  if (error == 0) error = ReserveBlocks(fd, size);
   if (error == 0) error = WriteAndFlushBehind(fd, bytes, size, state);
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0) error = errno;

@@ -445,6 +445,46 @@ TEST_F(DataTest, AReplaceThatItsProgressStopsLeavesTheOldFileByteForByteAndNoTem
   EXPECT_EQ(told.back(), bytes.size());
 }
 
+// A large replace is written back window by window behind the writes: every window lands in
+// place, and a failure or a stop several windows in still leaves the old file and no other.
+TEST_F(DataTest, ALargeReplacePutsEveryByteInPlaceAndAFailureOrStopWindowsInKeepsTheOldFile) {
+  TTempDir dir{"quindle-data"};
+  const std::string name = dir.File("keep.bin");
+  const Bytes_t old = Counting(3000, 9);
+  Bytes_t bytes((size_t{40} << 20) + 12345);
+  for (size_t i = 0; i < bytes.size(); i += 4) std::memcpy(&bytes[i], &i, std::min<size_t>(4, bytes.size() - i));
+  struct TCase {
+    const char* name;
+    std::function<void()> arm;
+    size_t stopAt;
+    std::string message;
+  };
+  const std::vector<TCase> cases = {
+      {"a write fails", [] { HostFaults().FailFileWriteAfter = (int64_t{20} << 20) + 7; }, SIZE_MAX,
+       "Cannot write file \"" + name + "\". No space left on device"},
+      {"the progress stops it", [] {}, size_t{30} << 20, "Writing file \"" + name + "\" was cancelled"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(name, old);
+    c.arm();
+    const TWriteProgress progress = [&c](size_t written) { return written < c.stopAt; };
+    std::string message = "no exception";
+    try {
+      ReplaceFileContent(name, bytes.data(), bytes.size(), progress);
+    } catch (const Exception& e) {
+      message = e.Message();
+    }
+    HostFaults().Reset();
+    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(ReadFile(name), old);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.bin"});
+  }
+  ReplaceFileContent(name, bytes.data(), bytes.size());
+  EXPECT_TRUE(ReadFile(name) == bytes);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"keep.bin"});
+}
+
 // The system itself stops the write half way: a file size limit makes it fail as a full disk
 // would. The limit holds only around the save, so that nothing else of the test is cut short.
 TEST_F(DataTest, ASaveThatTheSystemStopsHalfWayLeavesTheOldFileByteForByte) {
