@@ -329,9 +329,10 @@ void BenchFreshLoad(benchmark::State& state) {
 }
 
 #ifdef QUINDLE_EDIT_EXE
-// One run of the editor on the file, offscreen, writing its first painted window as a PNG.
+// One run of the editor on the file, offscreen, writing its first painted window as a BMP, which
+// costs almost nothing to write: the figure is the open and the paint, not the packing of a PNG.
 TWatchedRun RunEditor(const std::string& file) {
-  const std::string shotName = "shot.png";
+  const std::string shotName = "shot.bmp";
   return RunUntilWritten({QUINDLE_EDIT_EXE, "--screenshot", WorkDirectory() + "/" + shotName, file}, shotName);
 }
 

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <exception>
 #include <thread>
+#include <utility>
 
 using namespace quindle;
 
@@ -73,20 +74,18 @@ class TReportingStream : public TStream {
 
 QString ShownName(const std::string& fileName) { return QFileInfo(QString::fromLocal8Bit(fileName.c_str())).fileName(); }
 
-// Runs work on a thread of its own while a window-modal progress dialog shows how far it has
-// come; Cancel asks it to stop, and the call returns only once it has stopped. A failure of the
-// work is raised here. With lateCancel a Cancel that came after the last piece still counts.
-TBackground RunWithProgress(QMainWindow* window, const QString& title, const QString& label,
-                            const std::function<void(TBackgroundProgress&)>& work, bool lateCancel) {
+// Shows how far the job has come in a window-modal progress dialog until it ends; Cancel asks it
+// to stop, and the call returns only once it has stopped. A failure of the job is raised here.
+// With lateCancel a Cancel that came after the last piece still counts.
+TBackground RunWithProgress(QMainWindow* window, const QString& title, const QString& label, TBackgroundJob& job,
+                            bool lateCancel) {
   // A file named on the command line is read before the window would show; it shows now, at the
   // size it will have.
   if (!window->isVisible()) {
     window->resize(window->sizeHint());
     window->show();
   }
-  TBackgroundProgress progress;
-  std::atomic<bool> finished{false};
-  std::exception_ptr failure;
+  TBackgroundProgress& progress = job.Progress();
   QEventLoop running;
   QEventLoop* loop = &running;
 
@@ -112,37 +111,30 @@ TBackground RunWithProgress(QMainWindow* window, const QString& title, const QSt
     dialog.setMaximum(kSteps);
     dialog.setValue(static_cast<int>(std::min(progress.Done.load(), total) * kSteps / total));
   });
-
-  std::thread worker([&] {
-    try {
-      work(progress);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    finished = true;
-    // The window's thread stops waiting at once, not at the next tick of the timer. A call still
-    // queued when the timer is gone is dropped with it.
-    QMetaObject::invokeMethod(&timer, [&] { loop->quit(); }, Qt::QueuedConnection);
-  });
+  // The window's thread stops waiting at once when the job ends, not at the next tick of the
+  // timer. A call still queued when the timer is gone is dropped with it.
+  const bool waits = job.WakeWhenFinished(
+      [&timer, &loop] { QMetaObject::invokeMethod(&timer, [&loop] { loop->quit(); }, Qt::QueuedConnection); });
   dialog.setValue(0);
   timer.start();
-  if (!finished) running.exec();
+  if (waits && !job.Finished()) running.exec();
   // Cancelled: the window repaints until the worker has let go of the bytes, but takes no input.
   QEventLoop waiting;
   loop = &waiting;
-  if (!finished) waiting.exec(QEventLoop::ExcludeUserInputEvents);
-  worker.join();
+  if (waits && !job.Finished()) waiting.exec(QEventLoop::ExcludeUserInputEvents);
   timer.stop();
   dialog.hide();
-
-  if (failure) {
-    try {
-      std::rethrow_exception(failure);
-    } catch (const EAbort&) {
-      return TBackground::Cancelled;
-    }
+  try {
+    job.Join();
+  } catch (const EAbort&) {
+    return TBackground::Cancelled;
   }
   return lateCancel && progress.Cancel ? TBackground::Cancelled : TBackground::Done;
+}
+
+bool NeedsBackground(const std::string& fileName) {
+  struct stat info {};
+  return ::stat(fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > BackgroundThreshold();
 }
 
 }  // namespace
@@ -167,16 +159,65 @@ void WriteFileBlock(const std::string& fileName, const void* data, size_t size, 
   });
 }
 
-TBackground LoadInBackground(QMainWindow* window, TCustomQuindle& control, const std::string& fileName) {
-  struct stat info {};
-  if (::stat(fileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= BackgroundThreshold())
-    return TBackground::NotNeeded;
-  std::unique_ptr<TMemoryStream> block;
+TBackgroundJob::TBackgroundJob(std::function<void(TBackgroundProgress&)> work)
+    : FWorker([this, work = std::move(work)] {
+        std::exception_ptr failure;
+        try {
+          work(FProgress);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+        std::lock_guard<std::mutex> lock(FMutex);
+        FFailure = failure;
+        FFinished = true;
+        if (FWake) FWake();
+      }) {}
+
+TBackgroundJob::~TBackgroundJob() {
+  FProgress.Cancel = true;
+  if (FWorker.joinable()) FWorker.join();
+}
+
+bool TBackgroundJob::Finished() {
+  std::lock_guard<std::mutex> lock(FMutex);
+  return FFinished;
+}
+
+bool TBackgroundJob::WakeWhenFinished(std::function<void()> wake) {
+  std::lock_guard<std::mutex> lock(FMutex);
+  if (FFinished) return false;
+  FWake = std::move(wake);
+  return true;
+}
+
+void TBackgroundJob::Join() {
+  if (FWorker.joinable()) FWorker.join();
+  FWake = nullptr;
+  if (FFailure) std::rethrow_exception(std::exchange(FFailure, nullptr));
+}
+
+TReadAhead::TReadAhead(const std::string& fileName)
+    : FFileName(fileName), FJob([this](TBackgroundProgress& progress) { FBlock = ReadFileBlock(FFileName, progress); }) {}
+
+std::unique_ptr<TReadAhead> StartReadAhead(const std::string& fileName) {
+  if (!NeedsBackground(fileName)) return nullptr;
+  try {
+    return std::make_unique<TReadAhead>(fileName);
+  } catch (const std::exception&) {
+    return nullptr;  // no thread to read on now: the open reads when it comes
+  }
+}
+
+TBackground LoadInBackground(QMainWindow* window, TCustomQuindle& control, const std::string& fileName,
+                             std::unique_ptr<TReadAhead> ahead) {
+  if (!ahead) {
+    if (!NeedsBackground(fileName)) return TBackground::NotNeeded;
+    ahead = std::make_unique<TReadAhead>(fileName);
+  }
   const TBackground result =
-      RunWithProgress(window, QObject::tr("Opening"), QObject::tr("Opening %1...").arg(ShownName(fileName)),
-                      [&](TBackgroundProgress& progress) { block = ReadFileBlock(fileName, progress); }, true);
+      RunWithProgress(window, QObject::tr("Opening"), QObject::tr("Opening %1...").arg(ShownName(fileName)), ahead->Job(), true);
   if (result != TBackground::Done) return result;
-  control.LoadFromStreamTaking(*block);
+  control.LoadFromStreamTaking(ahead->Block());
   return TBackground::Done;
 }
 
@@ -198,9 +239,6 @@ TBackground SaveInBackground(QMainWindow* window, TCustomQuindle& control, const
     }
   } frozen(control, window);
   const void* data = control.GetDataAddr();
-  return RunWithProgress(window, QObject::tr("Saving"), QObject::tr("Saving %1...").arg(ShownName(fileName)),
-                         [&](TBackgroundProgress& progress) {
-                           WriteFileBlock(fileName, data, static_cast<size_t>(size), progress);
-                         },
-                         false);
+  TBackgroundJob job([&](TBackgroundProgress& progress) { WriteFileBlock(fileName, data, static_cast<size_t>(size), progress); });
+  return RunWithProgress(window, QObject::tr("Saving"), QObject::tr("Saving %1...").arg(ShownName(fileName)), job, false);
 }

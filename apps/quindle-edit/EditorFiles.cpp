@@ -38,15 +38,29 @@ void TEditorWindow::NewDocument() {
   TakeDocument(QString(), QString(), false);
 }
 
-bool TEditorWindow::OpenFile(const QString& argument, QString* error, bool forceReadOnly) {
+TEditorWindow::TOpenAhead TEditorWindow::StartOpen(const QString& argument) {
+  TOpenAhead ahead;
+  ahead.FileName = argument;
   const QString fileName = SourceFileName(argument);
   // Taken before the read: a change while it runs then counts as a change since the open.
-  const std::optional<TFileStamp> stamp = StampOf(fileName);
+  ahead.Stamp = StampOf(fileName);
+  ahead.Read = StartReadAhead(LocalName(fileName));
+  return ahead;
+}
+
+bool TEditorWindow::OpenFile(const QString& argument, QString* error, bool forceReadOnly) {
+  return OpenFile(StartOpen(argument), error, forceReadOnly);
+}
+
+bool TEditorWindow::OpenFile(TOpenAhead ahead, QString* error, bool forceReadOnly) {
+  const QString& argument = ahead.FileName;
+  const QString fileName = SourceFileName(argument);
+  const std::optional<TFileStamp>& stamp = ahead.Stamp;
   const bool stream = IsStreamSource(fileName);
   try {
     // The control reads the file into its own buffer, a stream to its end: one copy, and the old
     // data stays shown when reading fails. A large file is read behind a progress dialog.
-    const TBackground background = LoadInBackground(this, Control(), LocalName(fileName));
+    const TBackground background = LoadInBackground(this, Control(), LocalName(fileName), std::move(ahead.Read));
     if (background == TBackground::Cancelled) {
       if (error != nullptr) *error = tr("Opening %1 was cancelled").arg(argument);
       return false;

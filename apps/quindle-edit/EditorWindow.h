@@ -2,6 +2,7 @@
 // programming interface, the status bar, and the file handling that loses nothing.
 #pragma once
 
+#include "BackgroundFile.h"
 #include "FileState.h"
 #include "FindDialog.h"
 
@@ -9,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QActionGroup;
@@ -25,6 +27,16 @@ class TEditorWindow : public QMainWindow {
   // keeps what was shown and tells the user in a message box, or, given error, puts the message
   // there instead. True on success. forceReadOnly opens even a writable file read-only.
   bool OpenFile(const QString& fileName, QString* error = nullptr, bool forceReadOnly = false);
+  // An open begun before there is a window: the file's stamp as its read began and, for a large
+  // file, the read itself, which then goes on while the window is built.
+  struct TOpenAhead {
+    QString FileName;
+    std::optional<TFileStamp> Stamp;
+    std::unique_ptr<TReadAhead> Read;
+  };
+  static TOpenAhead StartOpen(const QString& fileName);
+  // OpenFile that finishes an open begun with StartOpen.
+  bool OpenFile(TOpenAhead ahead, QString* error = nullptr, bool forceReadOnly = false);
   bool SaveFile(const QString& fileName);
   // Gives the control the keyboard focus.
   void FocusEditor();

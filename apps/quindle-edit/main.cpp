@@ -1,6 +1,6 @@
 // quindle-edit: a hex editor on QuindleWidget. `quindle-edit [FILE|-] [--offset N]
-// [--select START:LENGTH] [--read-only] [--screenshot OUT.png]`; with --screenshot the window is
-// rendered without a display and written to OUT.png. The command line is read before Qt starts,
+// [--select START:LENGTH] [--read-only] [--screenshot OUT]`; with --screenshot the window is
+// rendered without a display and written to OUT. The command line is read before Qt starts,
 // so --help, --version and its errors need no display.
 #include "EditorWindow.h"
 #include "Environment.h"
@@ -10,8 +10,10 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QPixmap>
+#include <QScreen>
 
 #include <cstdint>
 #include <cstdio>
@@ -63,7 +65,10 @@ std::optional<int> ReadArguments(int argc, char** argv, TArguments& args) {
   const QCommandLineOption offsetOption("offset", "Put the caret on byte N.", "N");
   const QCommandLineOption selectOption("select", "Select LENGTH bytes from START.", "START:LENGTH");
   const QCommandLineOption readOnlyOption("read-only", "Open the file read-only.");
-  const QCommandLineOption shotOption("screenshot", "Render the window into OUT.png without a display and exit.", "OUT.png");
+  const QCommandLineOption shotOption("screenshot",
+                                      "Render the window into OUT without a display and exit: a PNG, or the image "
+                                      "format that OUT's suffix names (bmp, ppm, jpg).",
+                                      "OUT");
   parser.addPositionalArgument("file", "The file to open, or - for standard input.", "[FILE|-]");
   for (const QCommandLineOption& o : {helpOption, versionOption, offsetOption, selectOption, readOnlyOption, shotOption})
     parser.addOption(o);
@@ -104,6 +109,21 @@ bool HasDisplay() {
   return !qEnvironmentVariableIsEmpty("DISPLAY") || (platform.isEmpty() && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
 }
 
+// Writes what reached the screen, as the platform holds it, so that the window is not drawn a
+// second time: as a PNG, or in the format that the name's suffix names when Qt writes it (a
+// BMP costs almost nothing to write).
+bool WriteScreenshot(QWidget& window, const QString& fileName) {
+  QPixmap shown = window.screen()->grabWindow(window.winId());
+  if (shown.isNull()) shown = window.grab();
+  const QByteArray suffix = QFileInfo(fileName).suffix().toLower().toLatin1();
+  QImageWriter writer(fileName, QImageWriter::supportedImageFormats().contains(suffix) ? suffix : QByteArray("png"));
+  // Compression 20 of Qt's 0 to 100 is zlib's fastest level: a screen of text packs as well as at
+  // the default, in two thirds of the time. The window is opaque, so three bytes a pixel lose
+  // nothing and leave a quarter less to pack.
+  writer.setCompression(20);
+  return writer.write(shown.toImage().convertToFormat(QImage::Format_RGB888));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,6 +133,9 @@ int main(int argc, char** argv) {
   // The offscreen platform needs no display; it must be chosen before the application exists.
   if (shot) qputenv("QT_QPA_PLATFORM", "offscreen");
   if (!shot && !HasDisplay()) return Fail("no display to open a window on (DISPLAY is not set); --screenshot renders without one");
+  // A large file starts to come in now, while the application and the window are built.
+  TEditorWindow::TOpenAhead opening;
+  if (args.HasFile) opening = TEditorWindow::StartOpen(args.File);
   PrepareRuntimeDirectory();
   InstallMessageFilter();
   QApplication app(argc, argv);
@@ -133,7 +156,7 @@ int main(int argc, char** argv) {
       // then the error goes to stderr instead and the program ends.
       const bool stream = IsStreamSource(SourceFileName(args.File));
       QString error;
-      if (!window.OpenFile(args.File, (shot || stream) ? &error : nullptr, args.ReadOnly) && (shot || stream))
+      if (!window.OpenFile(std::move(opening), (shot || stream) ? &error : nullptr, args.ReadOnly) && (shot || stream))
         return Fail(error.replace('\n', ' '));
     }
     TCustomQuindle& control = window.Control();
@@ -146,13 +169,7 @@ int main(int argc, char** argv) {
       // The caret is drawn in its shown phase; the window is painted once and written out.
       backend.SetCaretBlinking(false);
       QApplication::processEvents();
-      // Compression 20 of Qt's 0 to 100 is zlib's fastest level: a screen of text packs as well as at
-      // the default, in two thirds of the time. The window is opaque, so three bytes a pixel lose
-      // nothing and leave a quarter less to pack.
-      QImageWriter writer(args.Screenshot, "PNG");
-      writer.setCompression(20);
-      if (!writer.write(window.grab().toImage().convertToFormat(QImage::Format_RGB888)))
-        return Fail("cannot write " + args.Screenshot);
+      if (!WriteScreenshot(window, args.Screenshot)) return Fail("cannot write " + args.Screenshot);
       return 0;
     }
     return QApplication::exec();

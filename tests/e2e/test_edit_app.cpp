@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -330,6 +331,31 @@ TEST(EditorScreenshot, ShowsTheVerticalBarRightOfTheRowsWithItsThumbWhereTheView
   const QImage atStart = strip("0"), atEnd = strip("4999");
   ASSERT_FALSE(atStart.isNull());
   EXPECT_TRUE(atStart != atEnd) << "the strip right of the rows looks the same at the start and at the end";
+}
+
+// The picture's format follows the name's suffix; a suffix that names no format Qt writes gives
+// a PNG. Every form holds the same pixels.
+TEST(EditorScreenshot, IsWrittenInTheFormatItsNameNamesWithTheSamePixels) {
+  TScratchDir scratch;
+  const std::string data = scratch.File("data.bin");
+  WriteFileBytes(data, std::string("any bytes at all"));
+  struct TCase {
+    const char* name;
+    const char* magic;
+  };
+  const TCase cases[] = {{"shot.png", "\x89PNG"}, {"shot.bmp", "BM"}, {"shot.ppm", "P6"}, {"shot.picture", "\x89PNG"}};
+  QImage first;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = scratch.File(c.name);
+    const TRunResult run = RenderEditor(scratch, {data, "--screenshot", file});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(ReadFileBytes(file).substr(0, std::strlen(c.magic)), c.magic);
+    const QImage image = QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(image.isNull());
+    if (first.isNull()) first = image;
+    EXPECT_TRUE(image == first) << "the pixels differ from the PNG's";
+  }
 }
 
 struct TCommandLineCase {

@@ -157,6 +157,34 @@ TEST_F(BackgroundFileTest, CancellingTheOpenOfALargeFileKeepsTheDocumentShownAnd
   EXPECT_TRUE(window->windowTitle().startsWith("big.bin"));
 }
 
+// The command line's file starts to come in before the window exists; the open then takes the
+// read over, or its failure.
+TEST_F(BackgroundFileTest, AnOpenBegunAheadShowsTheFileAndOneWhoseReadFailsMeanwhileKeepsTheDocument) {
+  EXPECT_EQ(TEditorWindow::StartOpen(File("small.bin", Pattern(100, 8))).Read, nullptr) << "a small file is read ahead";
+  const QString big = File("big.bin", Pattern(6 * kMiB, 9));
+  TEditorWindow::TOpenAhead ahead = TEditorWindow::StartOpen(big);
+  ASSERT_NE(ahead.Read, nullptr);
+  ASSERT_TRUE(window->OpenFile(std::move(ahead)));
+  EXPECT_TRUE(DataOf(window->Control()) == Pattern(6 * kMiB, 9)) << "the file's bytes are not shown";
+  EXPECT_TRUE(window->windowTitle().startsWith("big.bin"));
+  EXPECT_FALSE(window->IsModified());
+
+  // The file shrinks under the read once it is underway.
+  const QString shrinking = File("shrinks.bin", Pattern(6 * kMiB, 10));
+  TEditorWindow::TOpenAhead failing = TEditorWindow::StartOpen(shrinking);
+  ASSERT_NE(failing.Read, nullptr);
+  while (failing.Read->Job().Progress().Done == 0) std::this_thread::yield();
+  fs::resize_file(directory / "shrinks.bin", static_cast<uintmax_t>(kMiB));
+  QString error;
+  EXPECT_FALSE(window->OpenFile(std::move(failing), &error));
+  EXPECT_EQ(error, "Cannot open " + shrinking + ":\nStream read error");
+  EXPECT_TRUE(DataOf(window->Control()) == Pattern(6 * kMiB, 9)) << "the data changed";
+  EXPECT_TRUE(window->windowTitle().startsWith("big.bin"));
+
+  // One that is dropped stops its read and waits for it.
+  { const TEditorWindow::TOpenAhead dropped = TEditorWindow::StartOpen(big); }
+}
+
 TEST_F(BackgroundFileTest, ASaveOfLargeDataFreezesTheDocumentAndCancelLeavesTheOldFile) {
   ASSERT_TRUE(window->OpenFile(File("big.bin", Pattern(4 * kMiB, 6))));
   window->Control().ModifyData(10, "\xEE", 1, true);
