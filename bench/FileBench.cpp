@@ -152,6 +152,7 @@ void BenchLoad(benchmark::State& state) {
   const double seconds = Seconds(timer);
   state.counters["s"] = seconds;
   SetFigure("LoadFromFile", seconds);
+  SetFigure("LoadFromFile median", timer.Median());
   RelateTo(state, "reference load", seconds, "x_reference", "LoadFromFile / reference load");
   RelateTo(state, "cat", seconds, "x_cat", "LoadFromFile / cat");
 }
@@ -232,11 +233,12 @@ void BenchSave(benchmark::State& state) {
 }
 
 // One run of a program that writes a file in the work directory once it has done what is timed:
-// the seconds until that file was written, until the program ended, and the program's peak
-// resident size up to then. The peak is read from the running program's own status: the figure
+// the seconds until that file was created and until it was written, until the program ended, and
+// the program's peak resident size up to then. The peak is read from the running program's own status: the figure
 // that wait4 gives a spawned child starts from its parent's peak.
 struct TWatchedRun {
   bool Ok = false;
+  double CreatedSeconds = 0;
   double WrittenSeconds = 0;
   double ExitSeconds = 0;
   long PeakKiB = 0;
@@ -260,7 +262,7 @@ TWatchedRun RunUntilWritten(std::vector<std::string> argv, const std::string& wr
   TWatchedRun run;
   std::remove((WorkDirectory() + "/" + written).c_str());
   const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-  if (watch < 0 || ::inotify_add_watch(watch, WorkDirectory().c_str(), IN_CLOSE_WRITE) < 0) {
+  if (watch < 0 || ::inotify_add_watch(watch, WorkDirectory().c_str(), IN_CREATE | IN_CLOSE_WRITE) < 0) {
     if (watch >= 0) ::close(watch);
     return run;
   }
@@ -289,7 +291,10 @@ TWatchedRun RunUntilWritten(std::vector<std::string> argv, const std::string& wr
       const ssize_t n = ::read(watch, events, sizeof events);
       for (ssize_t at = 0; at < n;) {
         const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-        if (event->len > 0 && written == event->name) run.WrittenSeconds = since();
+        if (event->len > 0 && written == event->name) {
+          if ((event->mask & IN_CREATE) != 0 && run.CreatedSeconds == 0) run.CreatedSeconds = since();
+          if ((event->mask & IN_CLOSE_WRITE) != 0) run.WrittenSeconds = since();
+        }
         at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
       }
     }
@@ -329,8 +334,9 @@ void BenchFreshLoad(benchmark::State& state) {
 }
 
 #ifdef QUINDLE_EDIT_EXE
-// One run of the editor on the file, offscreen, writing its first painted window as a BMP, which
-// costs almost nothing to write: the figure is the open and the paint, not the packing of a PNG.
+// One run of the editor on the file, offscreen, writing its first painted window as a picture.
+// The editor creates the picture's file once the window is painted and taken from the screen, so
+// that is the moment the window was painted; a BMP is cheap to write after that.
 TWatchedRun RunEditor(const std::string& file) {
   const std::string shotName = "shot.bmp";
   return RunUntilWritten({QUINDLE_EDIT_EXE, "--screenshot", WorkDirectory() + "/" + shotName, file}, shotName);
@@ -340,7 +346,7 @@ void BenchEditorOpen(benchmark::State& state) {
   const std::string source = SourceFile();
   ReleaseContent();
   TLapTimer timer(state);
-  double paintedSeconds = 0, exitSeconds = 0;
+  std::vector<double> painted, written, ended;
   long peakKiB = 0;
   for (auto _ : state) {
     WarmMemory(kFileSize);
@@ -352,19 +358,23 @@ void BenchEditorOpen(benchmark::State& state) {
       break;
     }
     // The lap is the run to its end; the figure is the time to the painted window.
-    paintedSeconds += run.WrittenSeconds;
-    exitSeconds += run.ExitSeconds;
+    painted.push_back(run.CreatedSeconds);
+    written.push_back(run.WrittenSeconds);
+    ended.push_back(run.ExitSeconds);
     peakKiB = std::max(peakKiB, run.PeakKiB);
   }
   if (state.error_occurred()) return;
-  const double iterations = static_cast<double>(state.iterations());
-  const double painted = paintedSeconds / iterations;
-  state.counters["painted_s"] = painted;
-  SetFigure("editor open seconds", painted);
-  state.counters["exit_s"] = exitSeconds / iterations;
-  RelateTo(state, "LoadFromFile", painted, "x_load", "editor open / LoadFromFile");
-  RelateTo(state, "LoadFromFile", exitSeconds / iterations, "x_load_exit", "editor run to its end / LoadFromFile");
-  RelateTo(state, "fresh process LoadFromFile", painted, "x_fresh_load", "editor open / fresh process LoadFromFile");
+  // Medians on both sides: now and then the system stalls a lap for a good part of a second,
+  // which would move the mean of a handful of laps far more than the open itself.
+  const double paintedMedian = TLapTimer::MedianOf(painted);
+  state.counters["painted_s"] = paintedMedian;
+  SetFigure("editor open seconds", paintedMedian);
+  state.counters["exit_s"] = TLapTimer::MedianOf(ended);
+  RelateTo(state, "LoadFromFile median", paintedMedian, "x_load", "editor open / LoadFromFile");
+  RelateTo(state, "LoadFromFile median", TLapTimer::MedianOf(written), "x_load_written",
+           "editor picture written / LoadFromFile");
+  RelateTo(state, "LoadFromFile median", TLapTimer::MedianOf(ended), "x_load_exit", "editor run to its end / LoadFromFile");
+  RelateTo(state, "fresh process LoadFromFile", paintedMedian, "x_fresh_load", "editor open / fresh process LoadFromFile");
   const double overFileMiB = static_cast<double>(peakKiB) / 1024.0 - static_cast<double>(kFileSize) / kMiB;
   state.counters["peak_over_file_MiB"] = overFileMiB;
   SetFigure("editor peak over file size MiB", overFileMiB);
@@ -391,7 +401,7 @@ void RegisterFileBenchmarks() {
   Register("SaveToFile" + size, BenchSave)->Iterations(9);
   Register("LoadFromFile in a fresh process" + size, BenchFreshLoad)->Iterations(3);
 #ifdef QUINDLE_EDIT_EXE
-  Register("quindle-edit open" + size, BenchEditorOpen)->Iterations(3);
+  Register("quindle-edit open" + size, BenchEditorOpen)->Iterations(7);
 #endif
   AddGoal("LoadFromFile time / reference load, 1GiB", "LoadFromFile / reference load", TGoalKind::AtMost, 1.1);
   AddGoal("LoadFromFile time / cat, 1GiB", "LoadFromFile / cat", TGoalKind::Info, 0);
@@ -402,6 +412,7 @@ void RegisterFileBenchmarks() {
   AddGoal("SaveToFile time / (cp + sync), 1GiB", "SaveToFile / cp+sync", TGoalKind::Info, 0);
   AddGoal("quindle-edit start to painted window / LoadFromFile, 1GiB", "editor open / LoadFromFile",
           TGoalKind::AtMost, 1.3);
+  AddGoal("  the same to the picture written", "editor picture written / LoadFromFile", TGoalKind::Info, 0);
   AddGoal("  the same to the program's end", "editor run to its end / LoadFromFile", TGoalKind::Info, 0);
   AddGoal("  the same / LoadFromFile in a fresh process, start to loaded", "editor open / fresh process LoadFromFile",
           TGoalKind::Info, 0);

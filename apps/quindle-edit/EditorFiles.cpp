@@ -57,6 +57,8 @@ bool TEditorWindow::OpenFile(TOpenAhead ahead, QString* error, bool forceReadOnl
   const QString fileName = SourceFileName(argument);
   const std::optional<TFileStamp>& stamp = ahead.Stamp;
   const bool stream = IsStreamSource(fileName);
+  // The load and the window's taking of the document repaint the control once, at the end.
+  std::optional<TQuindleUpdateLock> oneRepaint(std::in_place, Control());
   try {
     // The control reads the file into its own buffer, a stream to its end: one copy, and the old
     // data stays shown when reading fails. A large file is read behind a progress dialog.
@@ -67,6 +69,7 @@ bool TEditorWindow::OpenFile(TOpenAhead ahead, QString* error, bool forceReadOnl
     }
     if (background == TBackground::NotNeeded) Control().LoadFromFile(LocalName(fileName));
   } catch (const std::exception& e) {
+    oneRepaint.reset();
     const QString what = argument == QLatin1String("-") ? tr("standard input") : argument;
     const QString message = tr("Cannot open %1:\n%2").arg(what, QString::fromLocal8Bit(e.what()));
     if (error == nullptr)

@@ -111,12 +111,14 @@ bool HasDisplay() {
 
 // Writes what reached the screen, as the platform holds it, so that the window is not drawn a
 // second time: as a PNG, or in the format that the name's suffix names when Qt writes it (a
-// BMP costs almost nothing to write).
+// BMP takes a few milliseconds where a PNG packs for far longer).
 bool WriteScreenshot(QWidget& window, const QString& fileName) {
   QPixmap shown = window.screen()->grabWindow(window.winId());
   if (shown.isNull()) shown = window.grab();
   const QByteArray suffix = QFileInfo(fileName).suffix().toLower().toLatin1();
-  QImageWriter writer(fileName, QImageWriter::supportedImageFormats().contains(suffix) ? suffix : QByteArray("png"));
+  const QByteArray format = QImageWriter::supportedImageFormats().contains(suffix) ? suffix : QByteArray("png");
+  QImageWriter writer(fileName, format);
+  if (format != "png") return writer.write(shown.toImage());
   // Compression 20 of Qt's 0 to 100 is zlib's fastest level: a screen of text packs as well as at
   // the default, in two thirds of the time. The window is opaque, so three bytes a pixel lose
   // nothing and leave a quarter less to pack.
@@ -151,18 +153,22 @@ int main(int argc, char** argv) {
   {
     TEditorWindow window;
     backend.OnException = [&window](const std::exception& e) { window.ShowErrorLater(QString::fromLocal8Bit(e.what())); };
-    if (args.HasFile) {
-      // Without a display nobody could answer a message box, and a stream cannot be read again:
-      // then the error goes to stderr instead and the program ends.
-      const bool stream = IsStreamSource(SourceFileName(args.File));
-      QString error;
-      if (!window.OpenFile(std::move(opening), (shot || stream) ? &error : nullptr, args.ReadOnly) && (shot || stream))
-        return Fail(error.replace('\n', ' '));
+    {
+      // The file, the caret, the selection and the window's size are painted once, at the end.
+      TQuindleUpdateLock oneRepaint(window.Control());
+      if (args.HasFile) {
+        // Without a display nobody could answer a message box, and a stream cannot be read again:
+        // then the error goes to stderr instead and the program ends.
+        const bool stream = IsStreamSource(SourceFileName(args.File));
+        QString error;
+        if (!window.OpenFile(std::move(opening), (shot || stream) ? &error : nullptr, args.ReadOnly) && (shot || stream))
+          return Fail(error.replace('\n', ' '));
+      }
+      TCustomQuindle& control = window.Control();
+      if (args.Offset) control.SetOffset(*args.Offset);
+      if (args.Selection) control.SetSelection(args.Selection->first, args.Selection->second, true);
+      window.resize(window.sizeHint());
     }
-    TCustomQuindle& control = window.Control();
-    if (args.Offset) control.SetOffset(*args.Offset);
-    if (args.Selection) control.SetSelection(args.Selection->first, args.Selection->second, true);
-    window.resize(window.sizeHint());
     window.show();
     window.FocusEditor();
     if (shot) {

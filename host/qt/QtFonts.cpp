@@ -3,11 +3,17 @@
 // cost little.
 #include "host/qt/QtBackendImpl.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <string>
 
 namespace quindle::host {
 
@@ -20,6 +26,29 @@ namespace {
 constexpr const char* FixedsysName = "Fixedsys";
 // Bounds the glyph images one font keeps; a full set of colours and characters stays far below.
 constexpr size_t GlyphCacheLimit = 16384;
+
+// Whether a character has a glyph of its own; control characters show only the background.
+bool HasGlyph(char32_t ch) { return ch > 0x20 && ch != 0x7F && !(ch >= 0x80 && ch < 0xA0); }
+
+// Draws every character of the code page once in the font, when the window's thread is next
+// idle: the font engine keeps what it made of them, so that a screen of new characters later
+// costs little more than its copies, where each one's first drawing costs far more. A large open
+// leaves the thread idle while it reads. Nothing happens without a Qt application, or off its
+// thread.
+void DrawCharactersWhenIdle(const QFont& font, int width, int height, int ascent) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr || QThread::currentThread() != app->thread()) return;
+  QTimer::singleShot(0, app, [font, width, height, ascent] {
+    std::string bytes;
+    for (int b = 0x21; b <= 0xFF; ++b) bytes += static_cast<char>(b);
+    const std::u16string text = AnsiToUnicode(bytes);
+    QImage scratch(std::max(width, 1) * 2, std::max(height, 1), QImage::Format_RGB32);
+    QPainter p(&scratch);
+    p.setFont(font);
+    for (const char16_t ch : text)
+      if (HasGlyph(ch)) p.drawText(QPointF(0, ascent), QString(QChar(ch)));
+  });
+}
 
 bool SameName(const std::string& a, const char* b) { return QString::fromStdString(a).compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
@@ -80,6 +109,7 @@ TFontEntry& TQtBackend::Impl::FontFor(const TFontSpec& wanted) {
     if (fm.horizontalAdvance(QChar(c)) != entry->CellWidth) equal = false;
   entry->Fixed = equal;
   if (entry->Fixed) entry->AveWidth = entry->CellWidth;
+  DrawCharactersWhenIdle(entry->Font, entry->CellWidth, entry->Height, entry->Ascent);
   Fonts.push_back(std::move(entry));
   return *(LastFont = Fonts.back().get());
 }
@@ -90,8 +120,7 @@ const QImage& TQtBackend::Impl::Glyph(TFontEntry& font, QRgb fore, QRgb back, ch
   if (font.Glyphs.size() >= GlyphCacheLimit) font.Glyphs.clear();
   QImage image(font.CellWidth * cells, font.Height, QImage::Format_RGB32);
   image.fill(back);
-  // Control characters have no glyph of their own: their cells show the background.
-  if (ch > 0x20 && ch != 0x7F && !(ch >= 0x80 && ch < 0xA0)) {
+  if (HasGlyph(ch)) {
     QPainter p(&image);
     p.setFont(font.Font);
     p.setPen(QColor(fore));
