@@ -167,7 +167,8 @@ int main(int argc, char** argv) {
       TCustomQuindle& control = window.Control();
       if (args.Offset) control.SetOffset(*args.Offset);
       if (args.Selection) control.SetSelection(args.Selection->first, args.Selection->second, true);
-      window.resize(window.sizeHint());
+      // A window shown for a large file's read already has its size; it does not jump now.
+      if (!window.isVisible()) window.resize(window.sizeHint());
     }
     window.show();
     window.FocusEditor();
