@@ -37,7 +37,7 @@ std::string Reason(int error) { return std::strerror(error); }
   throw EAbort("Writing file \"" + fileName + "\" was cancelled");
 }
 
-constexpr size_t kPiece = 128 * 1024;
+constexpr size_t kPiece = 32 * 1024;
 constexpr int64_t kWindow = 8 * 1024 * 1024;
 
 // How far a write has come and whom to tell: a progress that answers false stops it.
@@ -49,8 +49,11 @@ struct TWriteState {
 
 // Writes all bytes, as far as an armed write fault lets them through (a spent budget fails every
 // later write, as a full disk would); answers 0 or the error (ECANCELED when the progress stopped
-// it). The bytes go in pieces of 128 KiB: a single huge write makes the kernel take large
-// page-cache folios for the new file, which costs far more than the copy itself.
+// it). The bytes go in pieces of 32 KiB: the kernel gives the new file page-cache folios of about
+// the write's size, and folios up to 32 KiB come from the processors' lists of pages freed a
+// moment ago, where larger ones are cut from long-free blocks. On a virtual machine those may
+// have been handed back to the host, and taking them again costs far more than the copy itself
+// (a 1 GiB save in 128 KiB pieces was measured at up to 3 s against 0.4 s).
 int WriteAll(int fd, const unsigned char* data, size_t size, TWriteState& state) {
   int64_t& budget = HostFaults().FailFileWriteAfter;
   while (size > 0) {
