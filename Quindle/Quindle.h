@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hex-editor control: TCustomQuindle and its published form TQuindle, the exception class,
 // the records and enumerations, the history manager and the colour set.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Caret positioning: moves by a number of digits and to a digit position, the view following the
 // caret, the Offset and TopRow properties, and the ten bookmarks.
 #include "Quindle/Quindle.h"

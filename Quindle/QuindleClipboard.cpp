@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Clipboard exchange: the selected bytes go out as 8-bit text and, byte for byte, in the
 // control's private format; pasting prefers the private block and inserts at the caret, or,
 // pasting over, writes over the bytes there.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The control's core: construction and destruction, the class records, data access, the
 // conversions between offsets, rows, columns and digit positions, the row geometry and hit test,
 // the option rules, the notification events and the message dispatch.

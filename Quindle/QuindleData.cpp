@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The data buffer: loading and saving, resizing, inserting, deleting, overwriting and replacing
 // byte ranges, and the selected bytes.
 #include "Quindle/Quindle.h"

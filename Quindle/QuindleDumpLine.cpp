@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building the text of one hex-dump row. Called once per row by the export and by quindle-dump,
 // so a full row without blanks is built 16 bytes at a time with SSSE3 where the processor has it
 // (chosen at run time); every other row, and every row on other processors, goes byte by byte

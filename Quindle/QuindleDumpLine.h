@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text of one hex-dump row: the address, the hex area and the character area, built from the
 // row's bytes. The control's row texts, its text export and the quindle-dump program all write
 // their rows with these functions, so they say the same.

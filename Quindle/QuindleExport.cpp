@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text export: the content, or the rows of the selection, as hex-dump lines in a string list.
 #include "Quindle/Quindle.h"
 #include "Quindle/QuindleDumpLine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The control's font and its character cell: the default fixed-pitch font given after loading
 // from a form, the measurement of the cell, the re-measurement on every font change and the
 // refusal of fonts whose characters differ in width.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The undo and redo history: the manager's two rings of records, the control's record makers,
 // Undo and Redo, and the data operations through which records are applied without recording.
 #include "Quindle/Quindle.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Insert mode: typed bytes go in at the caret instead of over the byte there, and Delete and
 // Backspace take bytes out. Each typed byte and each deletion is one undoable change.
 #include "Quindle/Quindle.h"

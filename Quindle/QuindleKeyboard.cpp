@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keyboard commands of the control: the key-down tables, the Ctrl+K / Ctrl+Q prefix machine on
 // the character stream, and every navigation handler with its arithmetic.
 #include "Quindle/Quindle.h"

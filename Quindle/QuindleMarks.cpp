@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Marks drawn on the bytes at the host's request: bytes changed since the last load or
 // ClearModified, kept as one flag per byte through every insertion, deletion and overwrite, and
 // the numbers of the bookmarks in the address column.

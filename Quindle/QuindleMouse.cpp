@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mouse and wheel: presses that place the caret and start, extend or cancel a selection, drag
 // selection with automatic scrolling above and below the rows, clicks and the wheel.
 #include "Quindle/Quindle.h"

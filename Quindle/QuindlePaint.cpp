@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Painting and the caret display: every visible row area by area, the four character styles,
 // single byte cells, the system caret while focused and the caret colours in either case.
 #include "Quindle/Quindle.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The published properties of TQuindle and of its colour set, in published order, with their
 // defaults, readers and writers, as the form files store and read them.
 #include "Quindle/Quindle.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What one row says and in which colours each byte cell is drawn: the colour set, the hex-area
 // and character-area texts of a row, and the colours of one cell.
 #include "Quindle/Quindle.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window style, scroll bars and resizing: the border and bar styles of the window, the ranges,
 // pages and positions of both bars, the scroll-bar actions, and the visible rows and horizontal
 // position after a size change.

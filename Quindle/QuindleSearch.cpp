@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Search: the option defaults, the four searches (text, hex bytes, integers, floating-point
 // numbers), each also over a given range in either direction, and the hex-text helpers of the unit. The searches turn their pattern into byte tests
 // and leave the scanning to QuindleSearchEngine.

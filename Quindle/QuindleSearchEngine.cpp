@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The search scanners. Every scan is a loop over candidate positions with an exact test of each,
 // from the left or from the right; the vector levels only skip, 16, 32 or 64 positions at a time,
 // the positions at which one or two chosen "anchor" bytes cannot match, and run the same exact

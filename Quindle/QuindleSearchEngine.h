@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scanners behind the control's searches: pure functions over a byte buffer that find the
 // first position, from the left or from the right, where a byte pattern or a floating-point value
 // matches. Vector code (AVX-512, AVX2, SSE2) is chosen at run time; every level gives the same

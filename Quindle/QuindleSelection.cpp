@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The selection: one byte range, shown or hidden with its ends kept, set whole or by one end,
 // extended by caret moves, and the byte range that a search scans.
 #include "Quindle/Quindle.h"

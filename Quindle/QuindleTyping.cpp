@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Typing into the hex and character areas: each keystroke overwrites one half byte or one byte
 // in place and is one undoable change; in insert mode it goes to QuindleInsert.cpp.
 #include "Quindle/Quindle.h"

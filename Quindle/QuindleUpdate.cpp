@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Update brackets: between BeginUpdate and the outermost EndUpdate the control paints nothing for
 // its changes and holds its scroll-bar updates back on copies of the bars; the end sets the bars
 // and repaints, once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How bytes read as UTF-8 for the UTF-8 character style: which byte starts a character, which
 // continue one, which belong to none (stray continuation bytes, overlong forms, surrogates, code
 // points past U+10FFFF, sequences cut off by the end of the data).

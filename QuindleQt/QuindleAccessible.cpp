@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The accessible interface of QuindleWidget and the events it sends. The role is editable text:
 // a screen reader reads and moves through text by character, word and line, which here are a
 // hex digit, a byte and a row of sixteen bytes, and it announces the caret and the selection of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How assistive technology meets a QuindleWidget: an editable text whose characters are the
 // bytes written in hex, two digits and a blank each ("41 FF 00"), with the caret, the selection
 // and the byte at the caret as its value; and the events that keep a screen reader in step.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // QuindleWidget: the TQuindle's window placed inside a Qt widget through the Qt backend, the
 // control's notifications turned into Qt signals with their values, the bytes, the caret, the
 // selection and the searches in Qt's types, its stored properties as Qt properties, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // QuindleWidget: a Qt widget that owns the hex-editor control on the Qt backend, so that a Qt
 // program puts it into a layout like any other widget. It speaks Qt: the bytes as QByteArray,
 // offsets as qint64, the caret, the selection and the edit state as properties with NOTIFY

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The package frame: the entry a design tool calls after loading the package, and the package's
 // load-time bookkeeping (its resources come and go with the package).
 #include "QuindleReg/QuindleReg.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Registration of TQuindle and its font property editor.
 #include "QuindleReg/QuindleReg.h"
 

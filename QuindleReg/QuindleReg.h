@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The design-time unit of the package: registration of the control on its palette page, the
 // font property editor that offers fixed-pitch fonts only, and the package's resources.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The package's pictures, drawn here as pixel maps of the 16 standard colours (one hexadecimal
 // digit per pixel), and their registration as named resources.
 #include "QuindleReg/QuindleReg.h"

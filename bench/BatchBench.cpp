@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Batched edits: 10 000 single-byte ModifyData calls spread over 1 MiB of content, each repainting
 // the window, against the same calls inside one update bracket, which repaints once at its end.
 // Neither takes fresh memory beyond the history's records, so neither is warmed.

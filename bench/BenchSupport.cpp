@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shared pieces of the benchmark program: the control and its content, timing, the figures of
 // the run, the goal summary, files and child programs.
 #include "bench/BenchSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the benchmark groups share: a control on a headless window, content made without a second
 // copy of it, manual timing, references measured in the same run and the goals checked at the end.
 #pragma once

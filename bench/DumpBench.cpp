@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hex-dump speed in lines per second on one 64 MiB file: the control's text export, first in a
 // fresh process and then repeated into the same list, and the quindle-dump program, against xxd,
 // all writing 16 bytes per line.

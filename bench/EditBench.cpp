@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Editing costs that must not grow with the data: one typed hex digit on 1 KiB and on 1 GiB, and
 // InsertData at offset 0 against the memmove that moving the bytes needs anyway.
 #include "bench/BenchSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading and saving a 1 GiB file that sits in the page cache, against a reference load (fresh
 // memory, its pages taken at once, one read), cat, and cp on the same file; the peak memory of a
 // process that loads it, and its time from start to loaded; and quindle-edit opening it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Search speed: every kind of search over a whole buffer for a pattern that is absent, as GB/s and
 // as a ratio to memchr of an absent byte over the same bytes, on random content of 1 MiB, 16 MiB,
 // 256 MiB and 1 GiB and on a gigabyte of zeros with a pattern made mostly of zero bytes. The small

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmark program: every group in one run, so that each ratio compares figures measured
 // together, then the table of goals. Started with --load-peak FILE REPORT it only loads the file
 // and reports its peak memory, and with --export-once FILE REPORT it only times one export of

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The API reference (target docs): Doxygen on the public headers, warnings as errors, into
 # BUILD/docs/html. It is not part of the default build; scripts/test.sh builds it. A project that
 # adds Quindle as a subdirectory keeps the name docs for its own.

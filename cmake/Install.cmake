@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Install rules and the package descriptions consumers read: the libraries under the Quindle::
 # namespace, the public headers in include/quindle/ (included as "Quindle/Quindle.h",
 # "host/...", "QuindleQt/QuindleWidget.h", "QuindleReg/..."), QuindleConfig.cmake with its version

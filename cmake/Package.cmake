@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian package: cpack -G DEB (run in the build tree) makes one package, quindle, of all that
 # is installed: the libraries, the headers, the CMake and pkg-config files, the programs and the
 # Qt Designer plugin. It installs into /usr; the plugin goes where Debian's Designer looks for it.

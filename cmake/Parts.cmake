@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The parts of the build and whether each is built. Every CMake file that may leave a part out
 # says so through quindle_part(); the configure step ends with a summary of all parts (printed,
 # and written to QuindleParts.txt in the build tree, which scripts/test.sh lists).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer harness for the form-file reader: the input is read as the form text of a control.
 // An accepted form writes back stably (read, write, read the written text into a fresh control,
 // write again: the two texts are equal); a refused one raises EReadError, and the control it was

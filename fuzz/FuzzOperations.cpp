@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer harness for the operation model: the input decodes into a sequence of calls and input
 // events on one control, checked after every step against the reference; at the end the whole
 // history is undone and redone.

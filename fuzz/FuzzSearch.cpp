@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer harness for HexTextToBytes and the four searches. At the control, each search runs
 // once with the vector scanners and once with the plain loop forced (QUINDLE_SEARCH_PLAIN) and is
 // compared with the literal reference of the search rules; at the engine, the scanners of every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The operation model driven by a seeded generator: runs a number of steps (10^6 unless told),
 // undoing and redoing the whole history every thousand steps, and prints the steps, the
 // divergences and the time. After a divergence the run goes on with a fresh model.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The operation model's decoder, its reference and its checks. Every operation reads its
 // arguments from the choice source, works out in the reference what the bytes, the history and
 // the clipboard become (from the control's caret, selection and options as they were before the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The operation model: a stream of choices decodes into calls of the control's programming
 // interface and into user input (keys, characters, mouse, wheel, scroll bars, resizing), each
 // applied to a control on a headless window and to a reference byte string with its own

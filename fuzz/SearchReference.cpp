@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The search rules written out one candidate and one byte at a time.
 #include "fuzz/SearchReference.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A literal, position-by-position form of the control's search rules: the byte pattern each kind
 // of search builds and the first match in a range, with no shortcut of any kind. The fuzzers and
 // the operation model compare the control and its scanners with it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The backend in force, the window geometry rule shared by the backends, and the delivery of
 // input to controls as window messages in the class library's order.
 #include "host/Backend.h"

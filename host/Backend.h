@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one interface beneath the platform layer. A backend gives windows and their surfaces,
 // shows the caret and scroll bars whose state the layer keeps, owns focus, pointer, buttons,
 // time, the clipboard store and the fonts. The headless backend serves tests and tools; the Qt

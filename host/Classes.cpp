@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Streams over memory and files, and string lists.
 #include "host/Classes.h"
 

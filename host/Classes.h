@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Streams (memory and file) and string lists of the platform layer.
 #pragma once
 

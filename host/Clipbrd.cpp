@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clipboard object: counted opens over the backend's store, emptying at the first write of
 // an open, text in two formats, and memory blocks handed in and out.
 #include "host/Clipbrd.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process-wide clipboard object over the backend's clipboard store.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system code page: Windows-1252 and Latin-1 are converted here, any other code page by the
 // backend.
 #include "host/CodePage.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system's 8-bit code page: conversions between its bytes and UTF-16.
 #pragma once
 

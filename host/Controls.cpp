@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Controls: bounds and client size, the font with its change message, the mouse, wheel, key and
 // focus messages turned into the virtual event methods, window creation through the creation
 // parameters, and the paint cycle.

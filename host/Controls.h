@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Controls of the platform layer: the control base with its events, windowed controls with
 // message dispatch, focus and scroll bars, and the custom control with its own canvas.
 #pragma once

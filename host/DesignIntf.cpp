@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The design-time registries (palette pages, property editors) and the property-editor bases.
 #include "host/DesignIntf.h"
 

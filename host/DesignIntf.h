@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The development environment's design-time interface: the component palette that packages fill
 // through RegisterComponents, the property-editor registry that RegisterPropertyEditor fills, the
 // designer a property editor reports changes to, and the property-editor base classes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application object, the font dialog and the process-wide dialog runner.
 #include "host/Dialogs.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Common dialogs of the platform layer, and the application object that owns process-wide
 // components such as dialogs. What a dialog shows is up to the runner that the backend (or a test)
 // installs: the headless backend has none, so a dialog there answers as if cancelled.

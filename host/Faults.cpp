@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process-wide set of armed platform failures.
 #include "host/Faults.h"
 

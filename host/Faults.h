@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Failures a test can arm in the platform layer: each counts down and then fails once, or
 // narrows a limit.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Safe replacement of a file's content through a temporary file, on the POSIX file system.
 #include "host/FileReplace.h"
 

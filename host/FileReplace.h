@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replacing the content of a file so that a failure part way loses nothing: the bytes go to a
 // temporary file beside the target, reach the disk, and only then take the target's place.
 #pragma once

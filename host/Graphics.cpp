@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colours resolved through the backend, fonts with their change notification and published
 // properties, and the canvas that draws on a control's window.
 #include "host/Graphics.h"

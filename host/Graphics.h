@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colours, fonts and the canvas of the platform layer.
 #pragma once
 

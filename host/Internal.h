@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Layer state shared between the sources of the platform layer: the window registry with the
 // scroll bars of each window. Not part of the installed interface.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The named-resource registry and the palette bitmap reader and writer.
 #include "host/Resources.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Named resources of the process: packages register their bitmaps and icons by name when they
 // are loaded, and the environment finds them by name. Also a reader for the bitmap format the
 // resources use (a complete .bmp file with 1, 4 or 8 bits per pixel and a colour table).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Base objects: hexadecimal formatting, the class records of the root classes, assignment and
 // components with their owners.
 #include "host/System.h"

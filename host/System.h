@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Base objects of the platform layer: byte strings, geometry records, the exception
 // hierarchy, the root object with run-time class identity, and components with owners.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Published properties and form files: the property lists of the classes, the text form that
 // stores the values that differ from their defaults, the reader that sets them back, and the
 // registry of classes a form file may create.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Published properties and form files: each published class lists its properties (name, type,
 // default, reader, writer) in published order; a form writer stores only values that differ
 // from their defaults, and a form reader sets them back through their writers, then Loaded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system services: the one system caret, the scroll bars of each window, text metrics,
 // pointer and time, movable global memory and clipboard format registration. The state lives
 // here; every change is shown through the backend.

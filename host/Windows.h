@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // System services in the Windows shape: message, key, style and scroll constants, the system
 // caret, scroll bars, text metrics, pointer and time, movable global memory and clipboard
 // format registration. The state each service keeps lives here; backends only show it.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the benchmarks in Release (with the Qt backend when its packages are installed) and runs
 # them all in one run: Google Benchmark's tables, then one table of every goal with the figure
 # measured for it, its limit and "met" or "not met", and the machine's load average at the start

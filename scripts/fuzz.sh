@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer harnesses with clang (build/fuzz), replays each harness's committed seed
 # corpus (fuzz/corpus/<harness>), then fuzzes each for SECONDS (default 60), one after the other.
 # New inputs gather in build/fuzz/grown/<harness>; a finding is written to build/fuzz/findings/ and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what the programs need, builds them, and runs the hex editor on a file (or, with no
 # display, the viewer, which prints the control's screen as text).
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what the build needs, then builds and runs every test: the regular build (with the Qt
 # backend and its end-to-end tests), the search tests again with the vector paths disabled, and the
 # address and undefined-behaviour sanitizer build, and the fuzzers (their corpus replayed, then a

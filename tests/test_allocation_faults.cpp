@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every allocation of a scenario fails once: for each call of a scenario of edits, typing, undo,
 // redo, copy, cut, paste, load, search and export, and for every k, the k-th allocation made
 // inside the call fails (the program's own allocations, the memory streams' growth and shrink,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of caret positioning: moves by digits and to positions with the view following, the
 // Offset and TopRow properties, the pull-back after the data shrank, and the bookmarks.
 #include "tests/support/QuindleFixture.h"

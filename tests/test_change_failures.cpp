@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Changes that fail half-way: a shrink that finds no smaller block, record copies and block-table
 // entries that find no memory, handlers that raise or re-enter during a keystroke, and repaints
 // that cannot allocate after a change is complete. Each leaves the data and the history in step.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Clipboard exchange against the headless clipboard store: both formats of a copy, pasting the
 // private block or another program's text, the code-page round trip, cut with its history, and
 // the failures of registration, open, write and memory.

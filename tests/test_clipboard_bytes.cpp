@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What each clipboard form keeps of the byte values. The private format carries every value; the
 // text forms are measured for the bytes other programs are most likely to lose, 0 and 128-159, in
 // each code page the layer knows: a copy of '<' b '>' is read back from the Unicode text alone,

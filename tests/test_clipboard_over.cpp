@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pasting over: the clipboard's bytes written over those from the caret on as one undoable
 // change, growing the data at its end; and the clipboard's bytes as a paste would take them.
 #include "tests/support/QuindleFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The control's core: construction defaults, class records, the conversions between offsets,
 // rows, columns and digit positions, the row geometry, the hit test, the option rules, the
 // notification events, the colour-set assignment and the modified flag.

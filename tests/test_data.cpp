@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the data buffer: loads, saves, resizing, insertion, deletion, both forms of
 // modification, the selected bytes, and what each refreshes and fires.
 #include "tests/support/QuindleFixture.h"

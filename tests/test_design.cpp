@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Design-time integration: registration of the control on its palette page, the property-editor
 // registry, the font property editor with its dialog, and the package's resources.
 #include "QuindleReg/QuindleReg.h"

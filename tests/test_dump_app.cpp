@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The quindle-dump program: its output equals the control's text export of the same file and
 // selection, from a file, standard input, a device or a /proc file; it streams with flat memory;
 // an empty file prints nothing; and every bad argument gives one line on stderr and exit status 1.

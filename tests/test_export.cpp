@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text export: the hex-dump lines of the content or of the selection's rows, their fixed layout,
 // the blanking around a selection, and the list's update bracket on every way out.
 #include "tests/support/QuindleFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The font and the character cell: the default font after loading from a form, measuring the
 // cell, re-measuring on every font change, and refusing fonts whose characters differ in width.
 #include "tests/support/QuindleFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the undo and redo history: the manager's two rings, the limit, the records that each
 // change leaves with their caret positions, and Undo / Redo, including refused and failing ones.
 #include "tests/support/QuindleFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The history position: the id of the state the recorded changes have brought the data to, which
 // comes back when Undo and Redo return to a state and is new after any other change of the history.
 #include "tests/support/QuindleFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clipboard object and the code page: counted opens, emptying at the first write of an
 // open, text in both formats through the code page, blocks handed in and out, armed failures.
 #include "host/Clipbrd.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The backend contract, kept by the headless backend.
 #include "tests/contract/BackendContract.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Controls of the platform layer: the font and its change message, the canvas font copy, the
 // paint cycle, input delivered as the class library delivers it (keys, clicks, double clicks,
 // capture, the wheel), window recreation, showing and client coordinates.

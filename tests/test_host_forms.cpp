@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Published properties and form files at the level of the platform layer: a probe component of
 // every property kind is written (only what differs from its default), read back through its
 // writers before Loaded, and malformed form text is refused with a message naming the line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Streams and string lists: the memory stream's block, loading and saving, file errors and
 // armed failures of memory, reads and writes; update brackets of string lists.
 #include "host/Classes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system services: the caret's hide counting, the scroll-bar model, text metrics, pointer
 // and clock, movable global memory and clipboard format registration.
 #include "host/Controls.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Insert mode: typed digits and characters going in at the caret, Delete and Backspace taking
 // bytes out, each byte one undoable change, and overwrite mode's keys left as they were.
 #include "tests/support/QuindleFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keyboard commands driven through the headless input delivery: the key tables with the options
 // on and off, the Ctrl+K / Ctrl+Q prefix machine, bookmarks, page and scroll keys (small windows
 // included), Home/End and the named caret moves.

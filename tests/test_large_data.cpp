@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Data past 1 GiB: every byte up to the largest size is reached by the offset, the keys, the
 // bookmarks, the history and the search, whose digit positions outgrow 32 bits there.
 #include "tests/support/QuindleFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loads from sources whose size the system does not tell (streams that cannot seek, named pipes,
 // standard input, character devices, /proc files), the count of bytes a load took, and the
 // largest size, which a told size meets before anything is read or allocated.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Marks the host may ask for: bytes changed since the last load or ClearModified drawn in their
 // own colour in both areas, kept in step through insertions, deletions and undo, and bookmark numbers in the
 // address column; with both off every cell is drawn as without them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mouse and wheel through the headless input delivery: the hit rules of a press, Shift and right
 // presses, drag selection, automatic scrolling over the scripted pointer, buttons and clock, the
 // wheel and the double click.

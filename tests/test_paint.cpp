@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Painting and the caret display, read back from the headless screen model: rows, blank rows,
 // selection colours and the separator rule, the three character styles, single cells, the caret
 // position in both areas, and the focus changes.

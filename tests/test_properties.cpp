@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The published properties of TQuindle and of its colour set: their order and defaults, and the
 // form-file round trip that stores only values differing from the defaults and reads them back
 // through the writers.

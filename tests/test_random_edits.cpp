@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Randomized edits with recording on, checked against a plain byte vector: after every step the
 // bytes and the control's invariants, then every change undone within the limit and redone,
 // with the caret where each record put it. Fixed seeds keep every run the same.

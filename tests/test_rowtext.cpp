@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Row texts and cell colours: the hex-area and character-area text of a row, the colour set with
 // its defaults, readers and writers, and the colours chosen for one cell.
 #include "tests/support/QuindleFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saves that die part way: a save killed at any moment leaves the target exactly old or exactly
 // new, and the temporary file a killed save leaves is recognised and removed by the next save to
 // the same target, while every other file, however it is named, stays.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scroll bars, resizing and the window style: bar ranges and pages, the scroll actions, the
 // horizontal position after a size change, the window and class styles and the dialog code.
 #include "tests/support/QuindleFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Search: the option defaults, the unit's hex-text helpers and type widths, and the four
 // searches with their range, case, whole-word, wildcard, Unicode and numeric rules.
 #include "tests/support/QuindleFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Search against straightforward reference scans: random buffers, patterns, options, carets and
 // selections, with fixed seeds. The control's searches are compared with a literal position-by-
 // position implementation of the search rules, once with the vector scanners and once with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Searches over a given range in either direction: FindText, FindHex, FindInt and FindFloat give
 // the first hit from a start or the last one up to it, with the hit's length, under the option
 // records, and move neither the caret nor the selection.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tests of the selection: setting it whole or by one end, hiding and showing it, clamping it to
 // the data, extending it by caret moves, the search range, and the SelStart / SelLength /
 // SelectAll properties, with the selection-change events each fires.

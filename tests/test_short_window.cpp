@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows shorter than two rows keep the view on the data: a window with no whole row follows the
 // caret as a one-row window does, and one row of data never scrolls away in a short window,
 // whichever scroll-bar action reaches it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Theme colours of the colour set: while a host gives them, the address, hex and character
 // colours that are at their defaults are drawn in the theme's colours, a colour the host set is
 // drawn as set, and the stored colours (what forms keep) never change.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Typing into the hex and character areas through the headless character delivery: what each
 // area accepts, the caret advance, undo and redo of every keystroke with its caret positions,
 // and the order of the events.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Update brackets: the same changes with and without a bracket give the same notifications and,
 // once the bracket closes, the same screen pixel for pixel, caret and scroll bars; inside one
 // nothing is drawn and neither the caret nor the bars move. Nesting, an unmatched EndUpdate, an

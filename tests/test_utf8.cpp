@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The UTF-8 character style: how byte sequences read (valid, invalid, across rows, cut off by the
 // end of the data), the row text, what the headless screen shows, the other styles unchanged by
 // it, its form value, and the platform layer's fallback for code-point text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The quindle-view program: run on sample files, its lines are the rows the control draws, in
 // colour when asked, and its failures are one line on stderr with a failing exit status.
 #include "tests/support/QuindleFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The view and the caret stay inside the data: call sequences that shrink the data, move the
 // view or give an empty control its first bytes, each followed by the keys that used to drag the
 // caret past the end and by a typed character that must land on an existing byte.

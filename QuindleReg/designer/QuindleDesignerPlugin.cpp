@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The widget collection: registration, the widget box entries and their icons.
 #include "QuindleReg/designer/QuindleDesignerPlugin.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt Designer plugin of the package: on load it runs the package's registration and offers
 // every registered class that has a Qt widget as a widget in the widget box group of its palette
 // page, with the class's palette bitmap as the icon.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The font task menu: the action that runs the registered editor, and the designer it reports to,
 // which records the change in the form window.
 #include "QuindleReg/designer/QuindleFontTaskMenu.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The widget's task menu in Designer: "Edit Font..." runs the font property editor that the
 // package registered for the control's Font, and records the chosen font in the form.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // QuindleWidget's property sheet.
 #include "QuindleReg/designer/QuindlePropertySheet.h"
 

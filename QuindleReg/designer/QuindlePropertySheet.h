@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The property sheet of QuindleWidget in Designer: the control's font is shown but cannot be
 // edited in place (its registered editor is reached through the task menu), and the widget's own
 // Qt font, which the control does not draw with, is not offered.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quindle-dump: prints a file as the hex-dump lines that the control's text export makes of it,
 // streaming it so that memory stays flat whatever the file's size. "-" and /dev/stdin, pipes,
 // devices and /proc files are read to their end as they come; each row is printed as soon as its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Large files opened and saved on a worker thread behind a progress dialog with Cancel.
 #include "BackgroundFile.h"
 

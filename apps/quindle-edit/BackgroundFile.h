@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening and saving large files off the window's thread: a worker reads the file into a block
 // of its own or writes the document's bytes through the safe replacement, while a progress
 // dialog with Cancel keeps the window alive. The control is touched on the window's thread only.

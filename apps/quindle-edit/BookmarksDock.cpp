@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Bookmarks dock and the status bar word on bookmarks that are not set.
 #include "BookmarksDock.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Bookmarks list: number, offset and the bytes there of every set bookmark, to jump from;
 // going to a bookmark that is not set says so in the status bar.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bytes' context menu, built from the window's own actions so that each entry does exactly
 // what its menu entry does.
 #include "ContextMenu.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The context menu on the bytes: the editing commands of the Edit menu, Set Bookmark and Go to
 // Offset, opened by the right mouse button.
 #pragma once

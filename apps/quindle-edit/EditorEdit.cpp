@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor's own edit commands beside the control's: cut and paste that know the empty
 // document, the hex text forms on the clipboard, pasting over, and the modified mark that follows
 // the history back to the saved bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Installs the editor's features on a window in one place, so that the window's own code only
 // calls InstallEditorFeatures.
 #include "EditorFeatures.h"

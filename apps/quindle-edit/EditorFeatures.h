@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor's features beyond the basic window, each in a file of its own; the window installs
 // them once its own menus exist.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor's files: New, Open, Reload, Save and Save As; a document from standard input, a
 // pipe or a FIFO; read-only files; the empty document that writes no byte; and the question
 // before a save over a file that changed on the disk.

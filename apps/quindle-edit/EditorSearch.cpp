@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor's search: the Find dialog, Find Next and Find Previous from the current hit, and a
 // hit shown as the selection of its bytes with rows of context below it.
 #include "EditorWindow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the editor keeps what outlives a run (recent files, window geometry, view settings).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor window: menus, status bar, files, export, search, view and navigation, each
 // reaching the control through its programming interface.
 #include "EditorWindow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window of quindle-edit: the control in a QuindleWidget, the menus over its
 // programming interface, the status bar, and the file handling that loses nothing.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The runtime directory and the message filter of quindle-edit.
 #include "Environment.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What quindle-edit sets up around Qt before the application exists, so that a normal run prints
 // nothing on standard error: a private runtime directory when the session has none, and a filter
 // that drops the one known harmless message of the offscreen platform.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The export formats and their File menu entries.
 #include "ExportFormats.h"
 

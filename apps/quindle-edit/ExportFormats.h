@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Export of the selected bytes (or of all of them, with nothing selected) as a C array, a Python
 // bytes literal, base64 or the raw bytes, to a file or the clipboard.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File stamps, read-only detection and the change-on-disk check of quindle-edit, on POSIX.
 #include "FileState.h"
 

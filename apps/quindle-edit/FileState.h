@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What quindle-edit knows of the file a document came from: whether it is a file or a stream,
 // whether it may be written, and its size, modification time and mode bits as they were at the
 // open or the last save, to tell a change on the disk before a save overwrites it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Find All results dock and its Search menu entry.
 #include "FindAllPanel.h"
 

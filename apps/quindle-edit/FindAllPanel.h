@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Find All: every hit of a search in a results list beside the bytes (offset and the bytes
 // around); a click on a row goes to the hit and selects it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The search dialog: kind, pattern and options, checked before anything is searched.
 #include "FindDialog.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The search dialog of quindle-edit: the four kinds of search with every option the control
 // offers, read from and written back to the control's option records.
 #pragma once

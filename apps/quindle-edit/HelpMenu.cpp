@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Help menu: About and the list of keys.
 #include "HelpMenu.h"
 

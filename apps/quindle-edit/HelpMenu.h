@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Help > About with the version, and Help > Keyboard Shortcuts listing every key the control
 // and the editor take.
 #pragma once

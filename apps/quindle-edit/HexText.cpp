@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hex text to bytes and back.
 #include "HexText.h"
 

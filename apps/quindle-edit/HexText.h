@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hex text forms of quindle-edit's clipboard: bytes written as "DE AD BE EF" for other
 // programs, and hex text from them read back into bytes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Insert key and Edit > Insert Mode switch the control's insert mode; the status bar shows
 // INS or OVR.
 #include "InsertMode.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Insert and overwrite typing in the editor: the Insert key switches, the status bar says which.
 #pragma once
 

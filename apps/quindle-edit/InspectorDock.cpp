@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The data inspector dock: one line per type, refreshed on every caret move and change; Enter in
 // a line writes its value through ModifyData as one undoable change.
 #include "InspectorDock.h"

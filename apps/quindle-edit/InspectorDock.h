@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The data inspector: a dock beside the bytes that shows the value at the caret as every type of
 // InspectorValues and writes a typed value back at the caret.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The data inspector's conversions between bytes and the text of each type. The floating-point
 // formats go through the control's own readers and writers of stored numbers.
 #include "InspectorValues.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The data inspector's conversions: the bytes at the caret read as each of the inspector's
 // types, and a typed value turned back into the bytes it stands for. Pure functions of the
 // bytes, the byte order and the code page; nothing here touches a window or the control.

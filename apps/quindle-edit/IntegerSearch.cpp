@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bytes of an integer of any of the dialog's types in either byte order.
 #include "IntegerSearch.h"
 

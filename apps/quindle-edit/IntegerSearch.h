@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Integer searches the control's integer types do not cover: unsigned 64-bit and big-endian
 // numbers, turned into a search for their bytes as hex digits.
 #pragma once

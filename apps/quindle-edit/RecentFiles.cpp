@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The recent files menu and the drop of files onto the window.
 #include "RecentFiles.h"
 

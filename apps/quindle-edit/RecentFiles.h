@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File > Open Recent: the last ten files opened or saved, kept between runs, and files dropped
 // onto the window opened like them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Replace dialog and the one-change Replace All.
 #include "ReplaceDialog.h"
 

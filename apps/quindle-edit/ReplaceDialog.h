@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replace and Replace All: a text or hex pattern, a text or hex replacement; Replace All goes in
 // as one change, so that one Undo takes all of it back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Walking the hits of a search slice by slice through the control's range searches.
 #include "SearchWalk.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every hit of a search over the whole data (or the selection, where the request asks for it), found in slices so that the caller can show progress, keep its window painting and
 // stop when the user cancels.
 #pragma once

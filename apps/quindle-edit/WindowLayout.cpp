@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sizing the editor's window to its rows and dropping the horizontal bar while it has nothing
 // to scroll.
 #include "WindowLayout.h"

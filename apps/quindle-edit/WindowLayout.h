@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's size and bars: a first window that shows at least 32 rows, and a horizontal
 // scroll bar only while some column does not fit.
 #pragma once

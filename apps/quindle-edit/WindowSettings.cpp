@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Restores the window's settings on its first show and stores them whenever it is closed.
 #include "WindowSettings.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's geometry, its docks and the view settings (zoom, character style, code page) kept
 // between runs; a first run gets the default size.
 #pragma once

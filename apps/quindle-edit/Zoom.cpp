@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Zooming the bytes through the control's font height.
 #include "Zoom.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Zoom: Ctrl+Plus, Ctrl+Minus, Ctrl+0 and Ctrl+wheel change the control's font size; the font
 // stays the same fixed-pitch face and the caret stays in view.
 #pragma once

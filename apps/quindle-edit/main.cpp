@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quindle-edit: a hex editor on QuindleWidget. `quindle-edit [FILE|-] [--offset N]
 // [--select START:LENGTH] [--read-only] [--screenshot OUT]`; with --screenshot the window is
 // rendered without a display and written to OUT. The command line is read before Qt starts,

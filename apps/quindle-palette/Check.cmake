@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs quindle-palette once and checks its exit status, its output and the file it wrote.
 # Variables: PROGRAM, ARGS (separated by |), STATUS, STDOUT, STDERR (regular expressions), FILE,
 # HEAD (the file's first bytes in lower-case hex), SIZE (the file's size in bytes).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG chunks with their CRC, and the zlib stream of stored blocks with its Adler-32 checksum.
 #include "Png.h"
 

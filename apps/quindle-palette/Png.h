@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small PNG writer for palette images: 4 bits per pixel, the pixels kept uncompressed in stored
 // deflate blocks, so no compression library is needed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quindle-palette: loads a package library as the development environment does, calls its
 // register entry, and lists what it registered: the palette pages with their classes, the property
 // editors with their attributes and the named resources. With --bitmap it writes the palette

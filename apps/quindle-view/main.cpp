@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quindle-view: loads a file into a TQuindle on the headless backend, lets the control paint, and
 // prints what it drew, one text line per whole screen row, optionally in the drawn colours.
 //

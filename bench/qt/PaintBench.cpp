@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Painting on the Qt backend, all in one run and timed through to the screen: each lap runs the
 // drawing and then the event loop until the client widget has painted the change and its backing
 // store has been flushed (the blit a user waits for). A full repaint of a 60-row window is set

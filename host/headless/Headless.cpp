@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless backend: windows with a per-pixel screen model and draw log, the font catalogue,
 // system colours, focus and capture, the scripted pointer, buttons and clock, and the clipboard
 // store of the process.

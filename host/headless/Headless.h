@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless backend: deterministic and in process. Every window surface draws at once into a
 // screen model read back per pixel (character, fore and back colour) with a log of every TextOut
 // and FillRect; it keeps focus, capture, a scripted pointer, buttons and clock, a process-wide

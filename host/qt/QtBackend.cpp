@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt 6 backend itself: each control window as a window widget (frame, bars, client area),
 // created inside its parent's client area or a host widget, placed, shown and destroyed; focus,
 // capture, pointer and the Qt side's view of the windows. Drawing, fonts, code pages, the caret,

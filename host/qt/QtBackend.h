@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt 6 backend: each control window is a Qt widget with its own frame, scroll bars and a
 // client area that shows a backing image. Drawing goes into that image at once and the widget
 // shows it on the next pass of the event loop; fonts come from fontconfig through Qt, the caret

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt backend's own state, shared by its source files and never installed: the window
 // records, the font and code-page caches, the caret, the delivery queue of input and the
 // clipboard being written, with the small conversions between the layer's and Qt's types.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The caret on the Qt backend: drawn by the client area over its image, blinking at the
 // system's rate (or shown steadily with blinking off).
 #include "host/qt/QtBackendImpl.h"

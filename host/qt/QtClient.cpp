@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The client area of a Qt backend window: its backing image, the caret drawn inverted over it,
 // and the mouse and wheel input it turns into the layer's messages.
 #include "host/qt/QtClient.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The client area of a Qt backend window: shows the window's backing image with the caret over
 // it, and takes mouse and wheel input.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system clipboard on the Qt backend: what the layer writes between its open and close is
 // collected and handed to Qt as one piece; text formats travel as text, formats registered by
 // name under a MIME type of their own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code pages on the Qt backend: the Windows code pages the layer leaves to the backend, converted
 // through QStringConverter, and the byte-to-character tables that the drawing of fixed-pitch text
 // reads (a double-byte character takes two cells).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system colours of the Qt backend: the Windows system colour indexes read from the
 // application's palette, cached until the palette changes.
 #include "host/qt/QtBackendImpl.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How Qt's input reaches the layer: one delivery at a time with its exceptions kept from Qt's
 // dispatch, input held back while a control sleeps on the event loop and delivered after, and
 // the paint cycles of the windows.

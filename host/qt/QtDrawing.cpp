@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing on the Qt backend: text and filled rectangles go straight into a window's backing
 // image (fixed-pitch text cell by cell from the glyph cache), and what was drawn is shown with
 // one update once the event loop runs again.

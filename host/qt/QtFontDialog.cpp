@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The font dialogs of the layer as Qt's font dialog; a dialog that asks for fixed-pitch fonts
 // lists those alone.
 #include "host/qt/QtBackendImpl.h"

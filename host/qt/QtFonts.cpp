@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fonts of the Qt backend: a font request mapped to a Qt font through fontconfig, its metrics,
 // and the glyph images cached per font and colours so that the many small texts of a repaint
 // cost little.

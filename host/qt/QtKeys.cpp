@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keys on the Qt backend: Qt's keys and modifiers as the layer's virtual keys and shift state,
 // and the 8-bit characters a key event types in the system code page.
 #include "host/qt/QtBackendImpl.h"

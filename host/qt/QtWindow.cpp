@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole window of a Qt backend window: frame and bars laid out around the client area, the
 // sunken edge painted, and keys, focus changes, resizes and bar actions delivered to the layer.
 #include "host/qt/QtWindow.h"

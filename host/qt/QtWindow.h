@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole window of a Qt backend window: its border, its scroll bars and the client area; it
 // takes the keyboard focus and turns keys, focus changes, resizes and bar actions into the
 // layer's messages.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Builds and runs the consumer programs of app/ against Quindle and compares what they print with
 # app/expected-output.txt. Run with cmake -P and the variables set by tests/consumer/CMakeLists.txt.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The contract every backend keeps, as one value-parameterized GoogleTest suite. A backend's
 // test program includes this header once and instantiates the suite with a factory of its test
 // adapter:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A Designer tool plugin for the tests, loaded beside the Quindle plugin when QUINDLE_DESIGNER_PROBE
 // names an output path. Once Designer's widget box holds the "Orvanta" group it looks at what
 // Designer made of the Quindle plugin, works the font task menu on a form as a user would (the

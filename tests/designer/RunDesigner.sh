@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Runs Qt Designer on a virtual X display with the given plugin path and waits for the probe
 # plugin's report. Usage: RunDesigner.sh DESIGNER PLUGIN_PATH OUT EXPECTED
 #   OUT.txt, OUT.png: the probe's report and screenshot (kept as test artefacts)

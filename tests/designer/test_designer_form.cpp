@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A form made in Designer, compiled with uic into an application that links the package: the
 // control comes up with the form's values, set through the widget's writers, and every property
 // the form leaves out keeps its default.

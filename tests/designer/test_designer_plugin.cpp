@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt Designer plugin as Designer sees it: loaded with QPluginLoader, its widget box entry
 // (group, class, icon, default size), the widgets it creates and the font task menu.
 #include "host/Dialogs.h"

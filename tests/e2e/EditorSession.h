@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The harness of quindle-edit's end-to-end tests: the editor's environment, its window's pixels
 // and row layout, the steps a user takes, and the fixture that runs the editor on a private X
 // server on a file in a scratch directory.

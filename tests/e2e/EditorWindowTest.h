@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixture of the editor-window tests: quindle-edit's main window built in the test process
 // on Qt's offscreen platform with its own Qt backend, on a file in a scratch directory, and the
 // helpers that find its parts by object name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Child processes, the private X server and the X tools of the end-to-end tests.
 #include "XSession.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the end-to-end tests drive quindle-edit with: child processes, a private X server on a
 // free display, the editor running in it, and the X tools (xdotool for keys and windows, xclip
 // for the clipboard). Every wait polls for a result with a generous limit; nothing sleeps for a

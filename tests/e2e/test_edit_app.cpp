@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quindle-edit from the outside: keys, mouse drags and wheel turns in its window on a private X
 // server, the saved file's bytes, the system clipboard as other programs see it, its message
 // boxes, and the pixels of the window it renders without a display.

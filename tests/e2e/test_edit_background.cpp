@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quindle-edit's large files on Qt's offscreen platform: the worker's reads and writes stopped
 // part way, and the window's Open and Save behind the progress dialog, cancelled and let finish.
 #include "BackgroundFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quindle-edit's history and clipboard commands and its command line from the outside: a
 // hundred undo steps, the modified mark that follows the history back to the saved bytes, both
 // redo keys, Copy as Hex, Paste Hex, Paste Over, --help and --version without a display, and a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quindle-edit's insert mode, data inspector and Replace from the outside: real keys on a private
 // X server, and the bytes Ctrl+S then saves.
 #include "EditorSession.h"

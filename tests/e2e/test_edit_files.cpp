@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quindle-edit's files from the outside: the empty document, standard input, pipes and FIFOs,
 // files over the size limit, read-only files, the question before a save over a file that
 // changed or vanished on the disk, the mode bits a recreated file gets back, Reload and New.

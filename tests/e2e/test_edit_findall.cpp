@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Find All and Replace in the editor's window: the results list with its cap and its clicks,
 // the walk over large data in slices with progress and Cancel, Replace and Replace All with its
 // count and one Undo for all of it.

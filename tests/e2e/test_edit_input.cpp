@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What quindle-edit accepts from its user as a number (offsets, search values) or as hex text
 // from the clipboard: the forms it reads and the text it refuses rather than guess at.
 #include "FindDialog.h"

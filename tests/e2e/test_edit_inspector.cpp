@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor's data inspector and insert mode in the real window: the values follow the caret
 // and the bytes, the byte order switch, a typed value written as one undoable change, a value
 // that does not fit refused with nothing changed; the Insert key and INS / OVR.

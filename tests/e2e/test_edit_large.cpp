@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quindle-edit's large files from the outside: a file above the (lowered) size for the background
 // opens and saves behind a progress dialog, and Escape on it keeps the document shown or the file
 // on the disk as they were.

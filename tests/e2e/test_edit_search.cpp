@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quindle-edit's search from the outside: Find Next and Find Previous step from hit to hit, a hit
 // is the selection of its bytes with rows below it in view, a search that runs out says so
 // without a message box, and the Find dialog remembers the last search.

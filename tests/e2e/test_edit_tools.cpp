@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor's bookmarks list, context menu, export formats and Help in the real window.
 #include "EditorWindowTest.h"
 

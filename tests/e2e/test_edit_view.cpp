@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The editor's view and files in the real window: the default size with 32 rows and no
 // horizontal bar, zoom with the caret kept in view, the changed-bytes marks, recent files,
 // dropped files and the settings kept between runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quindle-edit's window on Qt's offscreen platform, for what the X tools cannot read: the status
 // bar's words for an empty document and a read-only file, the actions a read-only file leaves,
 // and the View menu's UTF-8 character style.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The data inspector's conversions without a window: bytes shown as each type in both byte
 // orders, with the edge values, NaN, negative zero, 80-bit denormals and too few bytes; typed
 // values turned into bytes, and values that do not fit refused with their reason.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main of the Qt test programs: one QApplication on the offscreen platform for the whole run.
 #include <QApplication>
 

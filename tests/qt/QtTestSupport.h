@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers of the Qt tests: a fresh Qt backend installed for one test, the event loop turned, and
 // the colours of a backing image read in the layer's 0x00BBGGRR form.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Qt backend under the offscreen platform: font metrics and the pitch test, drawing into the
 // backing image, the caret, the scroll bars both ways, keys, mouse and wheel, Sleep and the
 // system clipboard.

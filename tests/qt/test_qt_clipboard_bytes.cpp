@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the clipboard forms keep of the byte values on the Qt clipboard. A copy's private block
 // carries every value; its text is measured for the bytes other programs are most likely to lose,
 // 0 and 128-159, in each code page: '<' b '>' written as a copy writes its text, read as text by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program as an application writes it: its own Exception, HWND and WORD at global scope, and
 // Xlib's macros (KeyPress, None, Bool, Status, ...) in force before the widget's header. Qt's
 // own headers must precede Xlib's (qmetatype.h, qdatastream.h and qtextstream.h refuse to follow

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The backend contract, kept by the Qt backend: pixels are read from the window's backing image.
 #include "tests/contract/BackendContract.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // QuindleWidget: the control inside a Qt widget, its Qt-shaped programming interface (the bytes,
 // the editing state and the searches, with signals that carry their values and refusals that
 // change nothing), its stored properties as Qt properties with the control's defaults, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The replaced global allocation functions behind FailingAllocation.h. They are linked only into
 // a program that uses the countdown; unarmed they allocate as the library's own do.
 #include "tests/support/FailingAllocation.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A countdown on the allocations of the test program that links it: armed with n, the n-th
 // allocation from then on raises std::bad_alloc (the nothrow forms answer nullptr), once.
 #pragma once

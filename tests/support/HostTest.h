@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixture of the platform layer's own tests: a fresh headless backend, no armed faults and
 // the default code page, without the control.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The control fixture: a fresh headless state per test, a control on its own measured window,
 // readers of the screen model at the character cells, and the event recorder.
 #include "tests/support/QuindleFixture.h"

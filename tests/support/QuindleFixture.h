@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixture every control test starts from: a fresh headless backend state and a fresh
 // TQuindle on its own headless window, measured in the 8 x 16 "Fixedsys" cell, plus an event
 // recorder that lists the notifications in the order they fired.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test access to the control's fields, which the class keeps protected.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads what an operation raised, so that a test can assert the exact message in one expectation.
 #pragma once
 

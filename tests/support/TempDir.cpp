@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The per-test temporary directory.
 #include "tests/support/TempDir.h"
 

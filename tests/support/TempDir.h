@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A directory of its own under the system's temporary directory, for one test: made when the
 // object is, removed with everything in it when the object goes.
 #pragma once

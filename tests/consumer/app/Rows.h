@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every consumer program does with its control: loads a few bytes and prints the hex and
 // character texts of the rows, as app/expected-output.txt holds them.
 #pragma once

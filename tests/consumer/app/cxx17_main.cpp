@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The consumer program compiled as C++17: every public header of the control and its platform
 // layer must compile in the consumer's own standard, which the package leaves alone.
 #include "Rows.h"

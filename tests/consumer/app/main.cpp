@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program outside the project that uses the control as a library user would: a TQuindle on a
 // window of the headless backend, a few bytes loaded, and the texts of its rows printed.
 #include "Rows.h"

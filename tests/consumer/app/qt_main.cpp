@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The same program on Qt: a QuindleWidget, whose control lives on the Qt backend, in an
 // application on Qt's offscreen platform.
 #include "Rows.h"
