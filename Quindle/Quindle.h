@@ -497,6 +497,11 @@ class TCustomQuindle : public TCustomControl {
   void SetBookmark(int32_t index);
   /// Moves the caret to bookmark index (0..9) when it is set.
   void GotoBookmark(int32_t index);
+  /// Stores the first digit of the byte at offset in bookmark index (0..9), in the caret's area;
+  /// an index or offset outside does nothing.
+  void SetBookmarkAt(int32_t index, int32_t offset);
+  /// Forgets bookmark index (0..9); repaints while bookmark numbers are shown.
+  void ClearBookmark(int32_t index);
   /// Whether bookmark index (0..9) is set.
   bool BookmarkExists(int32_t index) const;
   /// Stores the caret in the bookmark named by a digit character.
@@ -689,6 +694,18 @@ class TCustomQuindle : public TCustomControl {
   int32_t BookmarkOnRow(int32_t row) const;
   /// The offset of the byte a bookmark is on, or -1 when it is not set.
   int32_t BookmarkOffset(int32_t index) const;
+  /// Forgets which bytes changed, keeping the modified flag; repaints while marking is on.
+  void ClearChangeMarks();
+  /// The bytes that the changes since the last call touched, in today's offsets: from Offset on,
+  /// Length bytes, or every byte to the end when a change moved the bytes behind it (Resized).
+  /// Empty (Length 0, Resized false) when nothing changed; taking it starts a new span.
+  struct TChangeSpan {
+    int64_t Offset = 0;    ///< the first byte touched
+    int64_t Length = 0;    ///< the bytes touched from Offset on, to the end of the data when Resized
+    bool Resized = false;  ///< a change inserted or deleted bytes
+  };
+  /// Takes the span of the changes since the last call (see TChangeSpan).
+  TChangeSpan TakeChangeSpan();
 
   // ---- insert mode (QuindleInsert.cpp)
   /// True while typing inserts new bytes instead of overwriting them; off by default.
@@ -861,6 +878,12 @@ class TCustomQuindle : public TCustomControl {
   bool RowHasChangedByte(int32_t row) const;
   bool FMarkChanges = false;
   std::vector<bool> FChanged;
+  // The span the changes since the last TakeChangeSpan touched: [FSpanFirst, FSpanEnd) in the
+  // data's offsets, FSpanFirst -1 for none.
+  void SpanTouched(int32_t offset, int32_t count, bool resized);
+  int64_t FSpanFirst = -1;
+  int64_t FSpanEnd = 0;
+  bool FSpanResized = false;
   TColor FChangedColor = clRed;
   bool FShowBookmarks = false;
   // The offset of a byte whose first digit was just inserted and whose second may follow; -1 when

@@ -124,6 +124,21 @@ void TCustomQuindle::GotoBookmark(int32_t index) {
   DoCtrlQNumKey(static_cast<uint16_t>(DigitZero + index));
 }
 
+void TCustomQuindle::SetBookmarkAt(int32_t index, int32_t offset) {
+  if (index < 0 || index > 9 || offset < 0 || offset >= GetDataSize()) return;
+  TQuindleBookmark& mark = FBookmarks[index];
+  mark.Assigned = true;
+  mark.DLen = OffsetToDLen(offset);
+  mark.InHexArea = FInHexArea;
+  if (FShowBookmarks) DoPaint();
+}
+
+void TCustomQuindle::ClearBookmark(int32_t index) {
+  if (index < 0 || index > 9 || !FBookmarks[index].Assigned) return;
+  FBookmarks[index] = TQuindleBookmark{};
+  if (FShowBookmarks) DoPaint();
+}
+
 bool TCustomQuindle::BookmarkExists(int32_t index) const {
   if (index < 0 || index > 9) return false;
   return FBookmarks[index].Assigned;

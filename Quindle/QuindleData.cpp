@@ -123,6 +123,8 @@ int32_t TCustomQuindle::SaveToBuffer(void* buffer, int32_t count) {
 void TCustomQuindle::DataLoaded() {
   FPendingInsert = -1;
   ResetMarks();
+  TakeChangeSpan();
+  SpanTouched(0, GetDataSize(), true);
   FRowCount = GetRowCount(GetDataSize());
   FCaretRow = 0;
   FCaretCol = 0;
