@@ -118,7 +118,7 @@ void QuindleWidget::takeWidgetFont() {
   QFont wanted = font();
   QString substitute;
   if (!QFontInfo(wanted).fixedPitch()) {
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont fixed(QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family());
     fixed.setPixelSize(PixelsOf(wanted));
     fixed.setBold(wanted.bold());
     fixed.setItalic(wanted.italic());
