@@ -49,7 +49,7 @@ endfunction()
 # The CMake consumer configured with the given extra arguments, built, and its programs run.
 function(build_cmake_consumer)
   set(configure -S ${CONSUMER_DIR} -B ${build} -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
-                -DCMAKE_BUILD_TYPE=${BUILD_TYPE} ${ARGN})
+                -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DQUINDLE_EXPECTED_VERSION=${VERSION} ${ARGN})
   if(MAKE_PROGRAM)
     list(APPEND configure -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM})
   endif()
@@ -62,6 +62,11 @@ function(build_cmake_consumer)
     endif()
   endforeach()
   expect_rows(PROGRAMS ${programs})
+  # The headers' version macros are this build's version.
+  run("Running quindle_version_consumer" ${build}/quindle_version_consumer)
+  if(NOT output STREQUAL "${VERSION} MIT\n")
+    message(FATAL_ERROR "quindle_version_consumer printed '${output}', not '${VERSION} MIT'")
+  endif()
 endfunction()
 
 # The consumer's sources compiled and linked with the flags pkg-config gives for the tree whose
