@@ -36,6 +36,22 @@ install(FILES ${_quindle_desktop_src}/${QUINDLE_DESKTOP_ID}.svg
 install(FILES ${QUINDLE_DESKTOP_DIR}/${QUINDLE_DESKTOP_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT Programs)
 quindle_part(NAME "desktop entry, icons, AppStream metainfo" BUILT)
+
+# The metainfo and the menu entry pass their validators; a hint or an info is no failure.
+if(QUINDLE_BUILD_TESTS)
+  find_program(QUINDLE_APPSTREAMCLI appstreamcli)
+  find_program(QUINDLE_DESKTOP_FILE_VALIDATE desktop-file-validate)
+  if(NOT QUINDLE_APPSTREAMCLI OR NOT QUINDLE_DESKTOP_FILE_VALIDATE)
+    quindle_part(NAME "desktop files test" MISSING "needs appstreamcli and desktop-file-validate (Debian: appstream desktop-file-utils)")
+  else()
+    add_test(NAME Desktop.MetainfoIsValidAppStream
+      COMMAND ${QUINDLE_APPSTREAMCLI} validate --no-net --explain ${QUINDLE_DESKTOP_DIR}/${QUINDLE_DESKTOP_ID}.metainfo.xml)
+    add_test(NAME Desktop.MenuEntryIsValid
+      COMMAND ${QUINDLE_DESKTOP_FILE_VALIDATE} ${_quindle_desktop_src}/${QUINDLE_DESKTOP_ID}.desktop)
+    set_tests_properties(Desktop.MenuEntryIsValid PROPERTIES FAIL_REGULAR_EXPRESSION "error:|warning:")
+    quindle_part(NAME "desktop files test" BUILT)
+  endif()
+endif()
 unset(_quindle_desktop_src)
 unset(_quindle_icons)
 unset(_size)

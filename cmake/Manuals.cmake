@@ -43,6 +43,14 @@ foreach(_program IN LISTS _quindle_programs)
   install(FILES ${_completion} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT Programs)
 endforeach()
 add_custom_target(quindle_manuals ALL DEPENDS ${_quindle_outputs})
+if(QUINDLE_BUILD_TESTS)
+  foreach(_program IN LISTS _quindle_programs)
+    add_test(NAME Manual.PageAndCompletionOf_${_program}_AgreeWithItsHelp
+      COMMAND ${CMAKE_COMMAND} "-DPROGRAM=$<TARGET_FILE:${_program}>" -DNAME=${_program}
+        -DMAN_PAGE=${QUINDLE_MANUAL_DIR}/man1/${_program}.1.gz -DCOMPLETION=${QUINDLE_MANUAL_DIR}/completions/${_program}
+        -P ${CMAKE_CURRENT_LIST_DIR}/CheckManual.cmake)
+  endforeach()
+endif()
 set(QUINDLE_MANUAL_PROGRAMS ${_quindle_programs})
 quindle_part(NAME "manual pages and bash completions" BUILT)
 unset(_quindle_programs)
