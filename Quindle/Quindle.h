@@ -3,6 +3,7 @@
 // the records and enumerations, the history manager and the colour set.
 #pragma once
 
+#include "Quindle/QuindleVersion.h"
 #include "host/Classes.h"
 #include "host/Controls.h"
 #include "host/Graphics.h"

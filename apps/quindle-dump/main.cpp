@@ -4,6 +4,7 @@
 // devices and /proc files are read to their end as they come; each row is printed as soon as its
 // bytes are there. An empty file prints nothing.
 #include "Quindle/QuindleDumpLine.h"
+#include "Quindle/QuindleVersion.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -243,7 +244,7 @@ int main(int argc, char** argv) {
       return std::fflush(stdout) == 0 ? 0 : 1;
     }
     if (args.Version) {
-      std::puts("quindle-dump " QUINDLE_VERSION);
+      std::puts("quindle-dump " QUINDLE_VERSION " (" QUINDLE_LICENSE " licence)");
       return std::fflush(stdout) == 0 ? 0 : 1;
     }
     Dump(args);

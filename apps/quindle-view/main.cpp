@@ -304,7 +304,7 @@ int main(int argc, char** argv) {
     return std::cout ? 0 : 1;
   }
   if (options.Version) {
-    std::cout << "quindle-view " QUINDLE_VERSION "\n" << std::flush;
+    std::cout << "quindle-view " QUINDLE_VERSION " (" QUINDLE_LICENSE " licence)\n" << std::flush;
     return std::cout ? 0 : 1;
   }
   try {
