@@ -74,7 +74,9 @@ TEST_F(QuindleWidgetApiTest, EveryKeyClickAndWheelTurnThatMovesTheCaretSaysWhere
     spy.clear();
     c.input();
     const qint64 after = hex().GetOffset();
-    if (c.expected >= 0) EXPECT_EQ(after, c.expected) << c.name;
+    if (c.expected >= 0) {
+      EXPECT_EQ(after, c.expected) << c.name;
+    }
     if (after == before) {
       EXPECT_EQ(spy.count(), 0) << c.name;
       continue;
