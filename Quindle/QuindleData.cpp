@@ -131,6 +131,7 @@ void TCustomQuindle::DataLoaded() {
   FInHexArea = true;
   FCaretHigh = true;
   RestrictSelection();
+  FLaidOutAddressDigits = GetAddressDigits();
   UpdateVertScrollBar();
   UpdateHorzScrollBar();
   DoResize();
@@ -234,7 +235,11 @@ void TCustomQuindle::FinishResizingChange() {
   RestrictSelection();
   RestrictTopRow();
   UpdateVertScrollBar();
-  DoPaint();
+  // Addresses that now need another number of digits widen or narrow every row.
+  if (GetAddressDigits() != FLaidOutAddressDigits)
+    ApplyLayout(FFitBytesPerRow ? FittingBytesPerRow() : FBytesPerRow);
+  else
+    DoPaint();
   DoOnChange();
 }
 

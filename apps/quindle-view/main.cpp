@@ -31,7 +31,6 @@ using namespace quindle;
 
 namespace {
 
-constexpr int RowCells = 74;
 constexpr int DefaultRows = 16;
 
 #ifndef QUINDLE_VERSION
@@ -219,7 +218,8 @@ std::string RenderRow(TViewQuindle& control, int screenRow, bool colored) {
   std::string line;
   bool haveColors = false;
   TColor fore = 0, back = 0;
-  for (int column = 0; column < RowCells; ++column) {
+  const int cells = control.GetRowCells();
+  for (int column = 0; column < cells; ++column) {
     // Only cells that lie wholly inside the client area are on the screen.
     const int left = originX + column * width;
     if (left < 0 || left + width > control.ClientWidth()) continue;
