@@ -182,7 +182,8 @@ bool TCustomQuindle::XYToRowCol(int32_t& row, int32_t& col, bool& inHexArea, boo
   }
 
   if (row == -1 || col == -1) return false;
-  return GetDLen(FTopRow + row, col, high) <= 2 * static_cast<int64_t>(GetDataSize());
+  // In 64 bits: a screen row below the last row of the largest data lies past the 32-bit range.
+  return static_cast<int64_t>(FTopRow + row) * FBytesPerRow + col < GetDataSize();
 }
 
 // ---- options and events ------------------------------------------------------------------------

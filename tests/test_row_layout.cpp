@@ -357,6 +357,28 @@ TEST_F(RowLayoutTest, ADragSelectsAcrossRowsOfTheLayout) {
   EXPECT_EQ(control->GetOffset(), 11);
 }
 
+TEST_F(RowLayoutTest, ADragBelowTheRowsScrollsByRowsOfTheLayout) {
+  LoadCounting(200);  // 25 rows of eight, five visible
+  Apply({8, 0, 8, true, true});
+  const TPoint pressed{Margin + (10 + 3 * 3) * W + 2, H + H / 2};  // byte 11
+  const TPoint below{pressed.X, 5 * H + 20};
+  // A roll that missed the release would loop until the pointer comes back: it comes back late.
+  const TPoint back = control->ClientToScreen(pressed);
+  backend().Schedule(backend().Clock() + 60000, [this, back] { backend().SetPointer(back); });
+  backend().SetPointer(control->ClientToScreen(pressed));
+  backend().SetButton(VK_LBUTTON, true);
+  DeliverMouseDown(*control, mbLeft, 0, pressed.X, pressed.Y, false);
+  // Steps at 0, 30, 60 and 90 ms; the release at 95 ends the roll.
+  backend().Schedule(backend().Clock() + 95, [this] { backend().SetButton(VK_LBUTTON, false); });
+  backend().SetPointer(control->ClientToScreen(below));
+  DeliverMouseMove(*control, ssLeft, below.X, below.Y);
+  DeliverMouseUp(*control, mbLeft, 0, below.X, below.Y);
+  EXPECT_EQ(control->GetTopRow(), 4);
+  EXPECT_EQ(control->GetOffset(), 8 * 8 + 3) << "the caret column on the bottom row of the view";
+  EXPECT_EQ(control->GetSelStart(), 11);
+  EXPECT_EQ(control->GetSelLength(), 8 * 8 + 3 - 11 + 1);
+}
+
 // ---- keys ----------------------------------------------------------------------------------------
 
 TEST_F(RowLayoutTest, KeysStepByTheRowWidth) {
