@@ -6,7 +6,9 @@
 #include "tests/support/QuindleFixture.h"
 
 #include "host/Backend.h"
+#include "host/TypInfo.h"
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,24 @@ TEST_F(RowLayoutTest, DefaultsAreTheSixteenByteRowWithEightDigitAddresses) {
   EXPECT_EQ(control->GetRowTotalWidth(), 74 * W + 2 * Margin);
   EXPECT_EQ(control->GetHexAreaLeft(), Margin + 10 * W);
   EXPECT_EQ(control->GetChrAreaLeft(), Margin + 58 * W);
+}
+
+// The layout belongs to the host's code, not to the form: a form written with every setting
+// changed is the form of a control with the defaults.
+TEST_F(RowLayoutTest, TheLayoutIsNotStoredInAForm) {
+  const auto form = [this] {
+    std::ostringstream out;
+    WriteComponent(out, *control);
+    return out.str();
+  };
+  const std::string defaults = form();
+  control->SetBytesPerRow(32);
+  control->SetFitBytesPerRow(true);
+  control->SetAddressOffset(0x1000);
+  control->SetAddressWidth(0);
+  control->SetShowAddress(false);
+  control->SetShowCharacters(false);
+  EXPECT_EQ(form(), defaults);
 }
 
 // ---- the rows of each layout -------------------------------------------------------------------
