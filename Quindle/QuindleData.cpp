@@ -237,7 +237,7 @@ void TCustomQuindle::FinishResizingChange() {
   UpdateVertScrollBar();
   // Addresses that now need another number of digits widen or narrow every row.
   if (GetAddressDigits() != FLaidOutAddressDigits)
-    ApplyLayout(FFitBytesPerRow ? FittingBytesPerRow() : FBytesPerRow);
+    ApplyLayout(WantedBytesPerRow());
   else
     DoPaint();
   DoOnChange();
