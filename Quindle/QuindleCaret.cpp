@@ -157,8 +157,9 @@ void TCustomQuindle::DoCtrlQNumKey(uint16_t code) {
   if (code < DigitZero || code > DigitZero + 9) return;
   const TQuindleBookmark& mark = FBookmarks[code - DigitZero];
   if (!mark.Assigned) return;
-  // The area first, so that the move draws the caret in the area it returns to.
-  FInHexArea = mark.InHexArea;
+  // The area first, so that the move draws the caret in the area it returns to; a hidden
+  // character area leaves the caret in the hex area.
+  FInHexArea = mark.InHexArea || !FShowCharacters;
   MoveCaretTo(mark.DLen, false);
 }
 

@@ -133,6 +133,7 @@ void TCustomQuindle::DataLoaded() {
   FInHexArea = true;
   FCaretHigh = true;
   RestrictSelection();
+  FLaidOutAddressDigits = GetAddressDigits();
   UpdateVertScrollBar();
   UpdateHorzScrollBar();
   DoResize();
@@ -236,7 +237,11 @@ void TCustomQuindle::FinishResizingChange() {
   RestrictSelection();
   RestrictTopRow();
   UpdateVertScrollBar();
-  DoPaint();
+  // Addresses that now need another number of digits widen or narrow every row.
+  if (GetAddressDigits() != FLaidOutAddressDigits)
+    ApplyLayout(WantedBytesPerRow());
+  else
+    DoPaint();
   DoOnChange();
 }
 

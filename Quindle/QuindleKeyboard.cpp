@@ -31,7 +31,7 @@ void SelectAlongMove(TCustomQuindle& q, int32_t oldOffset, int32_t newOffset, bo
 
 // One step of the caret with or without Shift. The selection is adjusted before the caret moves,
 // so OnSelectionChange fires before OnCaretMove.
-void StepCaret(TCustomQuindle& q, int32_t delta, bool extend, bool towardsStart) {
+void StepCaret(TCustomQuindle& q, int64_t delta, bool extend, bool towardsStart) {
   SelectAlongMove(q, q.GetOffset(), q.GetOffsetByMove(delta), extend, towardsStart, true);
   q.MoveCaret(delta, false);
   if (extend) q.DrawAllRow();
@@ -164,7 +164,7 @@ void TCustomQuindle::DoUpKey(bool extend) {
     DoCtrlUpKey(false);
     return;
   }
-  StepCaret(*this, -32, extend, true);
+  StepCaret(*this, -2 * static_cast<int64_t>(GetBytesPerRow()), extend, true);
 }
 
 void TCustomQuindle::DoDownKey(bool extend) {
@@ -172,7 +172,7 @@ void TCustomQuindle::DoDownKey(bool extend) {
     DoCtrlDownKey(false);
     return;
   }
-  StepCaret(*this, 32, extend, false);
+  StepCaret(*this, 2 * static_cast<int64_t>(GetBytesPerRow()), extend, false);
 }
 
 void TCustomQuindle::DoLeftKey(bool extend) {
@@ -210,9 +210,9 @@ void TCustomQuindle::DoEndKey(bool extend) {
     return;
   }
   const int64_t dlen = GetDLen();
-  if (dlen % 32 == 0 || dlen == 2 * static_cast<int64_t>(GetDataSize())) return;
+  if (dlen % (2 * static_cast<int64_t>(FBytesPerRow)) == 0 || dlen == 2 * static_cast<int64_t>(GetDataSize())) return;
   const int32_t oldOffset = GetOffset();
-  FCaretCol = FCaretRow == FRowCount - 1 ? (GetDataSize() - 1) % 16 : 15;
+  FCaretCol = FCaretRow == FRowCount - 1 ? (GetDataSize() - 1) % FBytesPerRow : FBytesPerRow - 1;
   FCaretHigh = false;
   SelectAlongMove(*this, oldOffset, GetOffset(), extend, false, false);
   DrawAllRow();
@@ -282,7 +282,7 @@ void TCustomQuindle::DoPageDownKey(bool extend) {
     if (FCaretRow > FTopRow)
       --FCaretRow;
     else
-      FCaretCol = (GetDataSize() - 1) % 16;
+      FCaretCol = (GetDataSize() - 1) % FBytesPerRow;
   }
   SelectAlongMove(*this, oldOffset, GetOffset(), extend, false, true);
   UpdateScrollPos(skVertical, FTopRow);
@@ -335,7 +335,9 @@ void TCustomQuindle::DoCtrlPageDownKey(bool extend) {
 
 // ---- area, style, block and bookmark commands ----------------------------------------------
 
+// Without the character area there is no other area to go to.
 void TCustomQuindle::DoTabKey() {
+  if (!FShowCharacters) return;
   const bool draw = !IsUpdating();
   if (draw) DrawCurItem(false);
   FInHexArea = !FInHexArea;

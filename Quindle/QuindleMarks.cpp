@@ -29,8 +29,8 @@ bool TCustomQuindle::IsByteChanged(int32_t offset) const {
 }
 
 bool TCustomQuindle::RowHasChangedByte(int32_t row) const {
-  const int64_t first = static_cast<int64_t>(row) * 16;
-  for (int64_t i = first; i < first + 16; ++i)
+  const int64_t first = static_cast<int64_t>(row) * FBytesPerRow;
+  for (int64_t i = first; i < first + FBytesPerRow; ++i)
     if (IsByteChanged(static_cast<int32_t>(i))) return true;
   return false;
 }
@@ -118,7 +118,7 @@ int32_t TCustomQuindle::BookmarkOffset(int32_t index) const {
 int32_t TCustomQuindle::BookmarkOnRow(int32_t row) const {
   for (int32_t i = 0; i <= 9; ++i) {
     const TQuindleBookmark& b = FBookmarks[i];
-    if (b.Assigned && DLenToOffset(b.DLen) / 16 == row) return i;
+    if (b.Assigned && DLenToOffset(b.DLen) / FBytesPerRow == row) return i;
   }
   return -1;
 }

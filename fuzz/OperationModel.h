@@ -62,6 +62,8 @@ struct TModelOptions {
   bool LargeLoads = true;
   // How many operation descriptions to keep for a report (0: all).
   size_t TraceLength = 40;
+  // Changes of the row layout among the operations (bytes per row, fitting, addresses, areas).
+  bool Layouts = false;
 };
 
 // One recorded change as the reference sees it: the whole data before and after.
@@ -127,6 +129,7 @@ class TOperationModel {
   void OpStyle(TChoiceSource& source);
   void OpExport(TChoiceSource& source);
   void OpFocus(TChoiceSource& source);
+  void OpLayout(TChoiceSource& source);
 
   // What the clipboard's operations do to the reference.
   void RefCopy(const std::function<bool()>& call);
