@@ -7,11 +7,11 @@
 #include "Quindle/Quindle.h"
 #include "QuindleQt/QuindleWidget.h"
 #include "bench/BenchSupport.h"
+#include "bench/qt/QtBenchSupport.h"
 #include "host/CodePage.h"
 #include "host/qt/QtBackend.h"
 
 #include <QApplication>
-#include <QEvent>
 
 #include <benchmark/benchmark.h>
 
@@ -29,17 +29,6 @@ namespace {
 
 constexpr int Edits = 10000;
 
-// Counts the paint events the control's client widget receives.
-class TPaintCounter : public QObject {
- public:
-  int Paints = 0;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++Paints;
-    return QObject::eventFilter(watched, event);
-  }
-};
 
 struct TBench {
   std::unique_ptr<QuindleWidget> Widget;
@@ -50,12 +39,6 @@ TBench* Bench = nullptr;
 
 QWidget* Client() { return QuindleQtBackend().ClientWidget(Bench->Widget->control()->Handle()); }
 
-void UntilShown() {
-  const int before = Bench->Counter.Paints;
-  for (int pass = 0; pass < 1000 && Bench->Counter.Paints == before; ++pass)
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
 template <typename Edit>
 void Laps(benchmark::State& state, const char* name, Edit edit) {
   double total = 0;
@@ -63,7 +46,7 @@ void Laps(benchmark::State& state, const char* name, Edit edit) {
   for (auto _ : state) {
     const auto begin = std::chrono::steady_clock::now();
     for (int i = 0; i < Edits; ++i) edit((i * 37) % (64 * 1024), ++value);
-    UntilShown();
+    UntilPainted(Bench->Counter);
     const double lap = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     state.SetIterationTime(lap);
     total += lap;
