@@ -34,7 +34,6 @@ namespace {
 
 constexpr int Rows = 60;
 
-
 struct TBench {
   TQtBackend Backend;
   std::unique_ptr<TQuindle> Control;

@@ -29,7 +29,6 @@ namespace {
 
 constexpr int Edits = 10000;
 
-
 struct TBench {
   std::unique_ptr<QuindleWidget> Widget;
   TPaintCounter Counter;
