@@ -159,6 +159,19 @@ TEST(AnalysisStrings, Utf16TakesPrintableLatin1AndDecodesIt) {
   const std::vector<THitLine> expected = {{1, "utf16le", "caf\xc3\xa9"}, {11, "utf16le", "ab\tc"}};
   EXPECT_EQ(Scan(le, {TStringEncoding::Utf16Le}, 4), expected);
   EXPECT_EQ(Scan(le, {TStringEncoding::Utf16Le}, 4, {1}), expected);
+  // Read one byte off, UTF-16LE text is UTF-16BE text too; with both orders only the first is kept.
+  std::vector<uint8_t> wide = {0x01};
+  for (char c : std::string("wide one")) wide.insert(wide.end(), {static_cast<uint8_t>(c), 0});
+  wide.push_back(0xFF);
+  EXPECT_EQ(Scan(wide, {TStringEncoding::Utf16Be}, 4), (std::vector<THitLine>{{2, "utf16be", "ide one\xc3\xbf"}}));
+  EXPECT_EQ(Scan(wide, {TStringEncoding::Utf16Le, TStringEncoding::Utf16Be}, 4, {1}),
+            (std::vector<THitLine>{{1, "utf16le", "wide one"}}));
+  std::vector<TStringHit> hits;
+  TStringScanner scanner({TStringEncoding::Utf16Le}, 4, [&](const TStringHit& h) { hits.push_back(h); });
+  scanner.Update(wide.data(), wide.size());
+  scanner.Final();
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].Size, 16u) << "the bytes of the string, not of its UTF-8 text";
   // Plain ASCII text is no UTF-16 in either alignment.
   EXPECT_EQ(Scan(Bytes("plain ASCII text, long enough"), {TStringEncoding::Utf16Le, TStringEncoding::Utf16Be}, 4),
             std::vector<THitLine>{});

@@ -70,8 +70,9 @@ TStringScanner::TStringScanner(std::vector<TStringEncoding> encodings, size_t mi
   }
 }
 
-void TStringScanner::AddChar(TRun& run, uint64_t offset, std::string_view text, bool nonAscii) {
+void TStringScanner::AddChar(TRun& run, uint64_t offset, size_t size, std::string_view text, bool nonAscii) {
   if (run.Chars == 0) run.Start = offset;
+  run.End = offset + size;
   run.Text.append(text);
   ++run.Chars;
   run.NonAscii |= nonAscii;
@@ -81,7 +82,7 @@ void TStringScanner::EndRun(TRun& run, TStringEncoding encoding) {
   if (run.Chars == 0) return;
   const bool duplicate = encoding == TStringEncoding::Utf8 && FAscii && !run.NonAscii;
   if (run.Chars >= FMinLength && !duplicate)
-    FReady.emplace(std::pair(run.Start, static_cast<int>(encoding)), TStringHit{run.Start, encoding, std::move(run.Text)});
+    FReady.emplace(std::pair(run.Start, static_cast<int>(encoding)), TStringHit{run.Start, run.End - run.Start, encoding, std::move(run.Text)});
   run = TRun{};
 }
 
@@ -91,7 +92,7 @@ void TStringScanner::ScanAscii(uint8_t b, uint64_t offset) {
     return;
   }
   const char c = static_cast<char>(b);
-  AddChar(FAsciiRun, offset, std::string_view(&c, 1), false);
+  AddChar(FAsciiRun, offset, 1, std::string_view(&c, 1), false);
 }
 
 void TStringScanner::ScanUtf8(uint8_t b, uint64_t offset) {
@@ -104,7 +105,7 @@ void TStringScanner::ScanUtf8(uint8_t b, uint64_t offset) {
       s.High = 0xBF;
       if (--s.Need > 0) return;
       if (IsPrintableCodePoint(s.CodePoint))
-        AddChar(s.Run, s.SeqStart, s.Seq, true);
+        AddChar(s.Run, s.SeqStart, s.Seq.size(), s.Seq, true);
       else
         EndRun(s.Run, TStringEncoding::Utf8);
       s.Seq.clear();
@@ -121,7 +122,7 @@ void TStringScanner::ScanUtf8(uint8_t b, uint64_t offset) {
       return;
     }
     const char c = static_cast<char>(b);
-    AddChar(s.Run, offset, std::string_view(&c, 1), false);
+    AddChar(s.Run, offset, 1, std::string_view(&c, 1), false);
     return;
   }
   // The lead byte fixes the length and the range of the second byte (no overlong forms, no
@@ -156,7 +157,7 @@ void TStringScanner::ScanUtf16(TRun& run, TStringEncoding encoding, uint16_t uni
   }
   std::string text;
   AppendUtf8(text, unit);
-  AddChar(run, offset, text, unit >= 0x80);
+  AddChar(run, offset, 2, text, unit >= 0x80);
 }
 
 void TStringScanner::Update(const uint8_t* bytes, size_t count) {
@@ -190,6 +191,7 @@ void TStringScanner::Final() {
   }
   HandOn(true);
   FOffset = 0;
+  FUtf16End = 0;
   FLastByte.reset();
   FUtf8State = TUtf8{};
 }
@@ -210,7 +212,14 @@ void TStringScanner::HandOn(bool all) {
   }
   while (!FReady.empty() && FReady.begin()->first.first < bound) {
     auto node = FReady.extract(FReady.begin());
-    FOnHit(node.mapped());
+    const TStringHit& hit = node.mapped();
+    const bool utf16 = hit.Encoding == TStringEncoding::Utf16Le || hit.Encoding == TStringEncoding::Utf16Be;
+    if (utf16) {
+      if (hit.Offset < FUtf16End && hit.Encoding != FUtf16Order) continue;
+      FUtf16End = std::max(FUtf16End, hit.Offset + hit.Size);
+      FUtf16Order = hit.Encoding;
+    }
+    FOnHit(hit);
   }
 }
 

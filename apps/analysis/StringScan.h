@@ -33,6 +33,8 @@ std::optional<TStringEncoding> EncodingFromName(std::string_view name);
 struct TStringHit {
   /// The offset of its first byte in the data.
   uint64_t Offset = 0;
+  /// The number of bytes it takes in the data.
+  uint64_t Size = 0;
   /// The encoding it was found in.
   TStringEncoding Encoding = TStringEncoding::Ascii;
   /// Its characters as UTF-8.
@@ -52,7 +54,8 @@ class TStringScanner {
   using THitFunction = std::function<void(const TStringHit&)>;
   /// Looks for runs of at least `minLength` characters (at least 1) in each of the encodings.
   /// When ASCII is among them, a UTF-8 run made of ASCII alone is left out: it is an ASCII string
-  /// already.
+  /// already. When both UTF-16 byte orders are, a run of one order that starts inside a run of
+  /// the other is left out: it is the same bytes read one byte off.
   TStringScanner(std::vector<TStringEncoding> encodings, size_t minLength, THitFunction onHit);
   /// Scans the next `count` bytes of the data; the strings that end in them are handed on.
   void Update(const uint8_t* bytes, size_t count);
@@ -62,6 +65,7 @@ class TStringScanner {
  private:
   struct TRun {
     uint64_t Start = 0;
+    uint64_t End = 0;  // one past its last byte
     size_t Chars = 0;
     bool NonAscii = false;
     std::string Text;
@@ -75,7 +79,7 @@ class TStringScanner {
     std::string Seq;
   };
 
-  void AddChar(TRun& run, uint64_t offset, std::string_view text, bool nonAscii);
+  void AddChar(TRun& run, uint64_t offset, size_t size, std::string_view text, bool nonAscii);
   void EndRun(TRun& run, TStringEncoding encoding);
   void ScanAscii(uint8_t b, uint64_t offset);
   void ScanUtf8(uint8_t b, uint64_t offset);
@@ -92,6 +96,9 @@ class TStringScanner {
   TRun FUtf16[2][2];  // [little-endian, big-endian][units at even, odd offsets]
   // Strings that ended but may follow one still open at a lower offset.
   std::multimap<std::pair<uint64_t, int>, TStringHit> FReady;
+  // The UTF-16 string handed on last: where it ends and its byte order.
+  uint64_t FUtf16End = 0;
+  TStringEncoding FUtf16Order = TStringEncoding::Utf16Le;
 };
 
 }  // namespace quindle::analysis

@@ -123,6 +123,7 @@ void SetMode(TArguments& args, TMode mode) {
 }
 
 void ParseHash(TArguments& args, std::string_view name) {
+  if (args.Mode == TMode::Hash) throw TDumpError("--hash given more than once");
   SetMode(args, TMode::Hash);
   if (!analysis::MakeHasher(name)) {
     std::string known;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +36,8 @@ TProgramRun RunProgram(const std::vector<std::string>& argv, const std::vector<u
   const auto previous = std::signal(SIGPIPE, SIG_IGN);  // the program may not read all of it
   size_t fed = 0;
   int feed = in[1];
+  // A write takes what fits and returns, so that the loop goes back to draining the output.
+  ::fcntl(feed, F_SETFL, ::fcntl(feed, F_GETFL) | O_NONBLOCK);
   if (input.empty()) {
     ::close(feed);
     feed = -1;
@@ -58,7 +61,7 @@ TProgramRun RunProgram(const std::vector<std::string>& argv, const std::vector<u
     if (feed >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
       const ssize_t n = ::write(feed, input.data() + fed, input.size() - fed);
       if (n > 0) fed += static_cast<size_t>(n);
-      if (n <= 0 || fed == input.size()) {
+      if ((n < 0 && errno != EAGAIN && errno != EINTR) || fed == input.size()) {
         ::close(feed);
         feed = -1;
       }
