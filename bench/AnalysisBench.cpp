@@ -110,7 +110,9 @@ void RegisterAnalysisBenchmarks() {
 #ifdef QUINDLE_DUMP_EXE
     std::vector<std::string> ourArgv = {QUINDLE_DUMP_EXE};
     ourArgv.insert(ourArgv.end(), p.ourArgs.begin(), p.ourArgs.end());
-    const std::string ours = "quindle-dump " + std::string(p.ourArgs[0]) + " vs " + name;
+    std::string ours = "quindle-dump";
+    for (const std::string& a : p.ourArgs) ours += " " + a;
+    ours += " vs " + name;
     Register(ours + size, [ourArgv, ours](benchmark::State& s) { BenchAgainst(s, ours, ourArgv); })->Iterations(3);
     AddGoal(ours + " (" + std::string(p.name) + " time / ours), 256MiB", ours + " ratio", TGoalKind::Info, 0);
 #endif
