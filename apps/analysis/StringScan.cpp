@@ -86,13 +86,22 @@ void TStringScanner::EndRun(TRun& run, TStringEncoding encoding) {
   run = TRun{};
 }
 
-void TStringScanner::ScanAscii(uint8_t b, uint64_t offset) {
-  if (!IsAsciiPrintable(b)) {
-    EndRun(FAsciiRun, TStringEncoding::Ascii);
-    return;
+void TStringScanner::ScanAscii(const uint8_t* bytes, size_t count) {
+  // Whole runs at a time: the printable stretch of the span is taken in one append.
+  for (size_t i = 0; i < count;) {
+    if (!IsAsciiPrintable(bytes[i])) {
+      EndRun(FAsciiRun, TStringEncoding::Ascii);
+      ++i;
+      continue;
+    }
+    size_t j = i + 1;
+    while (j < count && IsAsciiPrintable(bytes[j])) ++j;
+    if (FAsciiRun.Chars == 0) FAsciiRun.Start = FOffset + i;
+    FAsciiRun.Text.append(reinterpret_cast<const char*>(bytes + i), j - i);
+    FAsciiRun.Chars += j - i;
+    FAsciiRun.End = FOffset + j;
+    i = j;
   }
-  const char c = static_cast<char>(b);
-  AddChar(FAsciiRun, offset, 1, std::string_view(&c, 1), false);
 }
 
 void TStringScanner::ScanUtf8(uint8_t b, uint64_t offset) {
@@ -161,11 +170,11 @@ void TStringScanner::ScanUtf16(TRun& run, TStringEncoding encoding, uint16_t uni
 }
 
 void TStringScanner::Update(const uint8_t* bytes, size_t count) {
+  if (FAscii) ScanAscii(bytes, count);
   const bool utf16 = FUtf16Le || FUtf16Be;
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = 0; (FUtf8 || utf16) && i < count; ++i) {
     const uint8_t b = bytes[i];
     const uint64_t offset = FOffset + i;
-    if (FAscii) ScanAscii(b, offset);
     if (FUtf8) ScanUtf8(b, offset);
     if (utf16 && FLastByte) {
       // The unit that starts at the byte before this one.

@@ -81,7 +81,7 @@ class TStringScanner {
 
   void AddChar(TRun& run, uint64_t offset, size_t size, std::string_view text, bool nonAscii);
   void EndRun(TRun& run, TStringEncoding encoding);
-  void ScanAscii(uint8_t b, uint64_t offset);
+  void ScanAscii(const uint8_t* bytes, size_t count);
   void ScanUtf8(uint8_t b, uint64_t offset);
   void ScanUtf16(TRun& run, TStringEncoding encoding, uint16_t unit, uint64_t offset);
   void HandOn(bool all);
