@@ -142,6 +142,22 @@ TEST_F(AnalysisDumpTest, StatsPrintTheClassesAndTheEntropy) {
             "bytes      0\nzero       0\nprintable  0\ncontrol    0\nhigh       0\nentropy    0.000000 bits per byte\n");
 }
 
+TEST_F(AnalysisDumpTest, MemoryStaysFlatWhateverTheFileSize) {
+  const std::string small = Write("small.bin", RandomBytes(1000, 45));
+  const std::string large = Write("large.bin", RandomBytes(size_t{48} << 20, 46));
+  for (const std::vector<std::string>& options : {std::vector<std::string>{"--hash", "sha256"}, {"--hash", "xxh3"},
+                                                  {"--strings", "--encoding", "all"}, {"--stats"}}) {
+    std::vector<std::string> a = options, b = options;
+    a.push_back(small);
+    b.push_back(large);
+    const TProgramRun runA = Dump(a), runB = Dump(b);
+    ASSERT_EQ(runA.Status, 0) << options[0] << ": " << runA.Err;
+    ASSERT_EQ(runB.Status, 0) << options[0] << ": " << runB.Err;
+    EXPECT_LT(runB.MaxRssKiB - runA.MaxRssKiB, 8 * 1024)
+        << options[0] << ": small " << runA.MaxRssKiB << " KiB, large " << runB.MaxRssKiB << " KiB";
+  }
+}
+
 TEST_F(AnalysisDumpTest, HelpListsTheAnalysisOptions) {
   const TProgramRun help = Dump({"--help"});
   EXPECT_EQ(help.Status, 0);

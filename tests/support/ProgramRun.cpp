@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,8 +70,10 @@ TProgramRun RunProgram(const std::vector<std::string>& argv, const std::vector<u
   }
   std::signal(SIGPIPE, previous);
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
   run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.MaxRssKiB = usage.ru_maxrss;
   return run;
 }
 

@@ -11,6 +11,7 @@ struct TProgramRun {
   int Status = -1;  // the exit status, or -1 when it could not start or was killed
   std::string Out;
   std::string Err;
+  long MaxRssKiB = 0;  // the peak resident size of the program
 };
 
 // Runs argv[0] (a path, or a name looked up on PATH) with the rest as its arguments.
