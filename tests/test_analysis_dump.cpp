@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <set>
@@ -145,6 +146,14 @@ TEST_F(AnalysisDumpTest, StatsPrintTheClassesAndTheEntropy) {
 TEST_F(AnalysisDumpTest, MemoryStaysFlatWhateverTheFileSize) {
   const std::string small = Write("small.bin", RandomBytes(1000, 45));
   const std::string large = Write("large.bin", RandomBytes(size_t{48} << 20, 46));
+  // In the sanitizer build the freed blocks of the many strings wait in a quarantine of up to
+  // 256 MiB, which is no memory the program holds: keep that small for these runs.
+  struct TAsanOptions {
+    const char* Old = std::getenv("ASAN_OPTIONS");
+    const std::string Saved = Old != nullptr ? Old : "";
+    TAsanOptions() { ::setenv("ASAN_OPTIONS", (Saved.empty() ? "" : Saved + ":").append("quarantine_size_mb=1").c_str(), 1); }
+    ~TAsanOptions() { Old != nullptr ? ::setenv("ASAN_OPTIONS", Saved.c_str(), 1) : ::unsetenv("ASAN_OPTIONS"); }
+  } asanOptions;
   for (const std::vector<std::string>& options : {std::vector<std::string>{"--hash", "sha256"}, {"--hash", "xxh3"},
                                                   {"--strings", "--encoding", "all"}, {"--stats"}}) {
     std::vector<std::string> a = options, b = options;
