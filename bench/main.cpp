@@ -33,6 +33,9 @@ int main(int argc, char** argv) {
     QuindleBench::RegisterFileBenchmarks();
     QuindleBench::RegisterEditBenchmarks();
     QuindleBench::RegisterBatchBenchmarks();
+#ifdef QUINDLE_BENCH_ANALYSIS
+    QuindleBench::RegisterAnalysisBenchmarks();
+#endif
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
