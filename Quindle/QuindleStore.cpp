@@ -20,6 +20,8 @@ namespace {
 
 constexpr size_t kMaxFill = 16;
 constexpr size_t kMinFill = kMaxFill / 2;
+// An overfull node (kMaxFill + 1 entries or more) splits into two halves that are full enough.
+static_assert(kMaxFill + 1 >= 2 * kMinFill);
 // An owned block starts at this capacity, grows (copied into a larger one) while its piece is at
 // most kGrowLimit bytes, and never exceeds kBlockMax unless one insert is larger.
 constexpr size_t kBlockMin = 64;
@@ -288,15 +290,12 @@ bool Walk(const TNode& node, uint64_t base, uint64_t from, uint64_t to, Visit& v
   return true;
 }
 
-std::string RangeText(uint64_t pos, uint64_t count) {
-  return std::to_string(pos) + ".." + std::to_string(pos + count);
-}
-
-// Refuses a range that is not within the size (count bytes at pos).
-void CheckRange(uint64_t pos, uint64_t count, uint64_t size, const char* what) {
+// Refuses count bytes at pos that are not all within the size; an insert position has no count.
+void CheckRange(uint64_t pos, uint64_t count, uint64_t size, const char* what, bool hasCount = true) {
   if (pos <= size && count <= size - pos) return;
-  throw host::EArgumentError(std::string(what) + " range " + RangeText(pos, count) + " lies outside the " +
-                             std::to_string(size) + " bytes of the store");
+  const std::string range = hasCount ? " of " + std::to_string(count) + " bytes at " : " at ";
+  throw host::EArgumentError(what + range + std::to_string(pos) + " lies outside the " + std::to_string(size) +
+                             " bytes of the store");
 }
 
 // A tree of one leaf holding a copy of the bytes, in one block with room to grow after them.
@@ -388,7 +387,7 @@ void TQuindleStore::Read(uint64_t pos, uint64_t count, uint8_t* dst) const {
 }
 
 void TQuindleStore::Insert(uint64_t pos, const uint8_t* bytes, uint64_t count) {
-  CheckRange(pos, 0, Size(), "Insert");
+  CheckRange(pos, 0, Size(), "Insert", false);
   if (count == 0) return;
   FRoot = Inserted(FRoot, pos, bytes, count);
 }
@@ -406,7 +405,7 @@ void TQuindleStore::Overwrite(uint64_t pos, const uint8_t* bytes, uint64_t count
 }
 
 void TQuindleStore::InsertCopy(uint64_t pos, const TQuindleStore& source, uint64_t srcPos, uint64_t count) {
-  CheckRange(pos, 0, Size(), "Insert");
+  CheckRange(pos, 0, Size(), "Insert", false);
   CheckRange(srcPos, count, source.Size(), "Copy");
   if (count == 0) return;
   FRoot = InsertTree(FRoot, pos, Slice(source.FRoot, srcPos, srcPos + count));

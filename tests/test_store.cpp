@@ -101,13 +101,16 @@ TEST_F(StoreTest, RandomEditsMatchAFlatCopyThroughASmallCache) {
     Bytes_t flat = original;
     std::vector<std::pair<TQuindleStore::TSnapshot, Bytes_t>> snapshots{{store.Snapshot(), flat}};
     std::mt19937_64 random(seed);
+    int tallest = 0;
     auto below = [&random](uint64_t n) { return n == 0 ? 0 : random() % n; };
-    for (int step = 0; step < 1500; ++step) {
+    for (int step = 0; step < 3000; ++step) {
       const uint64_t size = flat.size();
       const uint64_t pos = below(size + 1);
       // Mostly short edits, sometimes long ones, so that pieces both split and gather.
       const uint64_t length = random() % 8 == 0 ? below(4096) + 1 : below(16) + 1;
-      const int kind = static_cast<int>(random() % 6);
+      // Few restores, so that the tree grows to several levels between them.
+      const int draw = static_cast<int>(random() % 20);
+      const int kind = draw < 6 ? 0 : draw < 10 ? 1 : draw < 14 ? 2 : draw < 18 ? 3 : draw - 14;
       if (kind == 0 || (kind == 1 && size == 0)) {
         const Bytes_t bytes = Pattern(static_cast<size_t>(length), static_cast<unsigned>(step));
         store.Insert(pos, bytes.data(), length);
@@ -138,8 +141,24 @@ TEST_F(StoreTest, RandomEditsMatchAFlatCopyThroughASmallCache) {
         flat = bytes;
       }
       ASSERT_EQ(store.Size(), flat.size()) << "step " << step;
-      ASSERT_EQ(Contents(store), flat) << "step " << step;
+      // The bytes around the edit after every step, all of them every 25 steps.
+      const uint64_t near = std::min<uint64_t>(pos, flat.size());
+      const uint64_t from = near - std::min<uint64_t>(near, 64);
+      const uint64_t count = std::min<uint64_t>(flat.size() - from, 4096 + 128);
+      ASSERT_EQ(ReadRange(store, from, count), Bytes_t(flat.begin() + static_cast<std::ptrdiff_t>(from),
+                                                      flat.begin() + static_cast<std::ptrdiff_t>(from + count)))
+          << "step " << step;
+      if (step % 25 == 0) {
+        ASSERT_EQ(Contents(store), flat) << "step " << step;
+      }
+      // Balanced: every node but the root holds at least 8 entries, the root at least 2.
+      if (store.Height() > 0) {
+        ASSERT_GE(store.PieceCount(), 2u << (3 * store.Height())) << "step " << step;
+      }
+      tallest = std::max(tallest, store.Height());
     }
+    ASSERT_EQ(Contents(store), flat);
+    EXPECT_GE(tallest, 2) << "the edits never made a tree of three levels";
     EXPECT_GT(file->Misses(), 12u) << "the cache of four pages was never evicted";
     EXPECT_LE(file->CachedBytes(), 4u * 4096);
     store.Restore(snapshots.front().first);
@@ -263,17 +282,17 @@ TEST_F(StoreTest, RangesOutsideTheStoreAreRefusedAndChangeNothing) {
     const char* Message;
   };
   const TCase cases[] = {
-      {"read past the end", [&] { store.Read(8, 3, buffer); }, "Read range 8..11 lies outside the 10 bytes of the store"},
+      {"read past the end", [&] { store.Read(8, 3, buffer); }, "Read of 3 bytes at 8 lies outside the 10 bytes of the store"},
       {"read of a huge count", [&] { store.Read(1, UINT64_MAX, buffer); },
-       "Read range 1..0 lies outside the 10 bytes of the store"},
-      {"insert after the end", [&] { store.Insert(11, bytes, 1); }, "Insert range 11..11 lies outside the 10 bytes of the store"},
-      {"erase past the end", [&] { store.Erase(5, 6); }, "Erase range 5..11 lies outside the 10 bytes of the store"},
+       "Read of 18446744073709551615 bytes at 1 lies outside the 10 bytes of the store"},
+      {"insert after the end", [&] { store.Insert(11, bytes, 1); }, "Insert at 11 lies outside the 10 bytes of the store"},
+      {"erase past the end", [&] { store.Erase(5, 6); }, "Erase of 6 bytes at 5 lies outside the 10 bytes of the store"},
       {"overwrite past the end", [&] { store.Overwrite(10, bytes, 1); },
-       "Overwrite range 10..11 lies outside the 10 bytes of the store"},
+       "Overwrite of 1 bytes at 10 lies outside the 10 bytes of the store"},
       {"copy from past the source's end", [&] { store.InsertCopy(0, store, 9, 2); },
-       "Copy range 9..11 lies outside the 10 bytes of the store"},
+       "Copy of 2 bytes at 9 lies outside the 10 bytes of the store"},
       {"walk past the end", [&] { store.ForEachSpan(0, 11, [](const uint8_t*, size_t, uint64_t) { return true; }); },
-       "Walk range 0..11 lies outside the 10 bytes of the store"},
+       "Walk of 11 bytes at 0 lies outside the 10 bytes of the store"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
