@@ -30,6 +30,7 @@ constexpr size_t kBlockMax = 64 * 1024;
 
 std::atomic<int64_t> gNodes{0};
 std::atomic<int64_t> gBlockBytes{0};
+std::atomic<int64_t> gNodeBytes{0};
 
 // Bytes owned by the store. The bytes below Used never change; a piece that ends at Used may
 // take more bytes after it in place, which no other piece can see.
@@ -65,18 +66,29 @@ bool Continues(const TPiece& a, const TPiece& b) {
 
 struct TQuindleStoreNode {
   TQuindleStoreNode() { gNodes.fetch_add(1, std::memory_order_relaxed); }
-  ~TQuindleStoreNode() { gNodes.fetch_sub(1, std::memory_order_relaxed); }
+  ~TQuindleStoreNode() {
+    gNodes.fetch_sub(1, std::memory_order_relaxed);
+    gNodeBytes.fetch_sub(Footprint, std::memory_order_relaxed);
+  }
   TQuindleStoreNode(const TQuindleStoreNode& other)
       : Size(other.Size), Pieces(other.Pieces), Height(other.Height), Kids(other.Kids), Leaf(other.Leaf) {
     gNodes.fetch_add(1, std::memory_order_relaxed);
+    Account();
   }
   TQuindleStoreNode& operator=(const TQuindleStoreNode&) = delete;
 
-  size_t Fill() const { return Height == 0 ? Leaf.size() : Kids.size(); }
+  // Counts the node's memory once its lists are in place.
+  void Account() {
+    gNodeBytes.fetch_sub(Footprint, std::memory_order_relaxed);
+    Footprint = static_cast<int64_t>(sizeof(*this) + Kids.capacity() * sizeof(Kids[0]) +
+                                     Leaf.capacity() * sizeof(Leaf[0]));
+    gNodeBytes.fetch_add(Footprint, std::memory_order_relaxed);
+  }
 
   uint64_t Size = 0;
   uint64_t Pieces = 0;
   int Height = 0;
+  int64_t Footprint = 0;
   std::vector<std::shared_ptr<const TQuindleStoreNode>> Kids;
   std::vector<TPiece> Leaf;
 };
@@ -95,6 +107,7 @@ TRef MakeLeaf(std::vector<TPiece> pieces) {
   for (const TPiece& p : pieces) node->Size += p.Length;
   node->Pieces = pieces.size();
   node->Leaf = std::move(pieces);
+  node->Account();
   return node;
 }
 
@@ -106,6 +119,7 @@ TRef MakeInner(int height, TRefs kids) {
     node->Pieces += k->Pieces;
   }
   node->Kids = std::move(kids);
+  node->Account();
   return node;
 }
 
@@ -432,6 +446,7 @@ int TQuindleStore::Height() const { return FRoot ? FRoot->Height : 0; }
 TQuindleStore::TCounters TQuindleStore::Counters() {
   TCounters counters;
   counters.Nodes = gNodes.load(std::memory_order_relaxed);
+  counters.NodeBytes = gNodeBytes.load(std::memory_order_relaxed);
   counters.BlockBytes = gBlockBytes.load(std::memory_order_relaxed);
   return counters;
 }

@@ -38,6 +38,8 @@ class TQuindleStore {
   struct TCounters {
     /// Tree nodes alive.
     int64_t Nodes = 0;
+    /// Bytes the tree nodes alive take, their lists of pieces and children included (the shared control blocks of the nodes not).
+    int64_t NodeBytes = 0;
     /// Bytes of owned blocks allocated (their capacity, used or not).
     int64_t BlockBytes = 0;
   };

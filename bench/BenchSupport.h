@@ -114,6 +114,7 @@ void RegisterDumpBenchmarks();
 void RegisterFileBenchmarks();
 void RegisterEditBenchmarks();
 void RegisterBatchBenchmarks();
+void RegisterStoreBenchmarks();
 
 // The child mode that measures the peak memory of one load: loads the file into a fresh control
 // and writes the process's peak resident size in KiB into `report`. The process measures itself:

@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     QuindleBench::RegisterFileBenchmarks();
     QuindleBench::RegisterEditBenchmarks();
     QuindleBench::RegisterBatchBenchmarks();
+    QuindleBench::RegisterStoreBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -338,6 +338,7 @@ TEST_F(StoreTest, ASparseFileOf64GiBIsEditedExactlyInLittleMemory) {
 
   const TQuindleStore::TCounters now = TQuindleStore::Counters();
   EXPECT_LE(now.Nodes - start.Nodes, 4);
+  EXPECT_LE(now.NodeBytes - start.NodeBytes, 4096);
   EXPECT_LE(now.BlockBytes - start.BlockBytes, 64);
   EXPECT_LE(file->CachedBytes(), 8 * TQuindlePagedFile::DefaultPageSize);
 }
