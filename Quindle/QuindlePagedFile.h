@@ -44,7 +44,7 @@ class TQuindlePagedFile {
 
   /// Copies count bytes at pos (pos + count within Size) into dst.
   void Read(uint64_t pos, size_t count, uint8_t* dst);
-  /// Hands the bytes [pos, pos + count) to proc in order, a cache page (or its part) at a time; answers false when proc stopped the walk.
+  /// Hands the bytes [pos, pos + count) to proc in order: a cached page (or its part) at a time, and a long range's pages that are not cached as chunks read ahead on helper threads; answers false when proc stopped the walk.
   bool ForEachSpan(uint64_t pos, uint64_t count, uint64_t storePos, const TQuindleSpanProc& proc);
 
   /// The page size in bytes.
@@ -68,7 +68,12 @@ class TQuindlePagedFile {
   };
   using TPageList = std::list<TPage>;
 
+  // A walk at least this many pages long reads ahead, in chunks of kReadAheadChunkPages pages.
+  static constexpr uint64_t kReadAheadPages = 32;
+  static constexpr size_t kReadAheadChunkPages = 8;
+
   const TPage& Page(uint64_t index);
+  bool WalkPages(uint64_t pos, uint64_t count, uint64_t storePos, const TQuindleSpanProc& proc);
 
   host::TFileSource FSource;
   size_t FPageSize;

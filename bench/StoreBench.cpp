@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <stdexcept>
@@ -156,23 +157,31 @@ void BenchSpanScan(benchmark::State& state, int64_t size, size_t cacheSize, cons
   auto file = std::make_shared<TQuindlePagedFile>(path, cacheSize);
   TQuindleStore store(file);
   auto scan = [](const uint8_t* data, size_t n, uint64_t) { return std::memchr(data, kAbsentByte, n) == nullptr; };
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  store.Read(0, store.Size(), bytes.data());
   store.ForEachSpan(0, store.Size(), scan);  // the warm-up: the system's (and the store's) cache
+  // Every lap of the walk follows a lap of memchr over the same bytes in memory, and the ratio
+  // compares the medians: a machine whose load changes during the run slows both alike.
+  std::vector<double> memchrLaps;
   TLapTimer timer(state);
   for (auto _ : state) {
+    const auto begin = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(std::memchr(bytes.data(), kAbsentByte, bytes.size()));
+    memchrLaps.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
     timer.Start();
     const bool through = store.ForEachSpan(0, store.Size(), scan);
     timer.Stop();
-    benchmark::DoNotOptimize(through);
+    if (!through) {
+      state.SkipWithError("the absent byte was found");
+      return;
+    }
   }
   const double rate = static_cast<double>(size) / timer.Median() / 1e9;
+  const double ratio = TLapTimer::MedianOf(memchrLaps) / timer.Median();
   state.counters["GB/s"] = rate;
+  state.counters["x_memchr"] = ratio;
   SetFigure(figure, rate);
-  // The same bytes in memory, scanned by one memchr.
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  store.Read(0, store.Size(), bytes.data());
-  const double reference = MeasureMemchr(bytes.data(), size);
-  state.counters["x_memchr"] = rate / reference;
-  SetFigure(figure + " / memchr", rate / reference);
+  SetFigure(figure + " / memchr", ratio);
 }
 
 }  // namespace

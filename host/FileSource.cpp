@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 namespace quindle::host {
 
@@ -24,6 +25,13 @@ TFileIdentity IdentityOf(const struct stat& info) {
   identity.Inode = static_cast<uint64_t>(info.st_ino);
   identity.Device = static_cast<uint64_t>(info.st_dev);
   return identity;
+}
+
+// Readers on several threads may share one source; the armed failure counts them one at a time.
+bool PositionedReadFails() {
+  static std::mutex mutex;
+  std::lock_guard<std::mutex> lock(mutex);
+  return THostFaults::Trip(HostFaults().FailPositionedRead);
 }
 
 [[noreturn]] void RaiseOpen(const std::string& fileName, const std::string& reason) {
@@ -60,7 +68,7 @@ void TFileSource::ReadAt(uint64_t offset, void* buffer, size_t count) const {
   auto* bytes = static_cast<uint8_t*>(buffer);
   size_t done = 0;
   while (done < count) {
-    if (THostFaults::Trip(HostFaults().FailPositionedRead))
+    if (PositionedReadFails())
       throw EReadError("Cannot read file \"" + FName + "\". " + std::strerror(EIO));
     const ssize_t n = ::pread(FHandle, bytes + done, count - done, static_cast<off_t>(offset + done));
     if (n > 0) {

@@ -269,6 +269,60 @@ TEST_F(StoreTest, AWalkStopsWhenTheProcedureSaysSo) {
   EXPECT_TRUE(store.ForEachSpan(0, 0, [](const uint8_t*, size_t, uint64_t) { return false; }));
 }
 
+// A long walk reads the pages that are not cached ahead of the walk and hands out the cached ones
+// from the cache, between them.
+TEST_F(StoreTest, LongWalksReadAheadAroundCachedPages) {
+  const Bytes_t original = Pattern(300 * 1024 + 77, 11);
+  struct TCase {
+    const char* Name;
+    uint64_t First, Count;
+  };
+  const TCase cases[] = {
+      {"all of it", 0, original.size()},
+      {"from the middle of a page to the middle of one", 1500, 250 * 1024},
+      {"a tail that ends with the file", 40 * 1024 + 3, original.size() - 40 * 1024 - 3},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TQuindleStore store = FileStore(original, 64 * 1024, 1024);
+    ReadRange(store, 2048, 10);          // a cached page between uncached ones
+    ReadRange(store, 100 * 1024, 5000);  // a run of cached pages
+    const uint64_t hits = file->Hits();
+    Bytes_t joined;
+    uint64_t next = c.First;
+    for (const TSpan& s : Spans(store, c.First, c.Count)) {
+      EXPECT_EQ(s.Pos, next);
+      next += s.Bytes.size();
+      joined.insert(joined.end(), s.Bytes.begin(), s.Bytes.end());
+    }
+    EXPECT_EQ(next, c.First + c.Count);
+    EXPECT_EQ(joined, Bytes_t(original.begin() + static_cast<std::ptrdiff_t>(c.First),
+                              original.begin() + static_cast<std::ptrdiff_t>(c.First + c.Count)));
+    EXPECT_GE(file->Hits() - hits, 5u) << "the cached pages were not handed out from the cache";
+  }
+}
+
+TEST_F(StoreTest, ALongWalkThatStopsOrFailsLeavesTheStoreReadable) {
+  const Bytes_t original = Pattern(256 * 1024, 12);
+  TQuindleStore store = FileStore(original, 16 * 1024, 1024);
+  uint64_t seen = 0;
+  EXPECT_FALSE(store.ForEachSpan(0, store.Size(), [&seen](const uint8_t*, size_t n, uint64_t) {
+    seen += n;
+    return seen < 100 * 1024;
+  }));
+  EXPECT_GE(seen, 100 * 1024u);
+  EXPECT_LT(seen, 256 * 1024u);
+  auto walk = [&] { store.ForEachSpan(0, store.Size(), [](const uint8_t*, size_t, uint64_t) { return true; }); };
+  host::HostFaults().FailPositionedRead = 9;
+  EXPECT_EQ(RaisedMessage<host::EReadError>(walk), "Cannot read file \"" + FileName() + "\". Input/output error");
+  host::HostFaults().Reset();
+  EXPECT_EQ(Contents(store), original);
+  ASSERT_EQ(::truncate(FileName().c_str(), 200 * 1024), 0);
+  EXPECT_EQ(RaisedMessage<host::EReadError>(walk),
+            "Cannot read file \"" + FileName() + "\". It was cut to 204800 bytes since it was opened with 262144 bytes");
+  EXPECT_EQ(ReadRange(store, 0, 1000), Bytes_t(original.begin(), original.begin() + 1000));
+}
+
 // ---- bad ranges ------------------------------------------------------------------------------
 
 TEST_F(StoreTest, RangesOutsideTheStoreAreRefusedAndChangeNothing) {
