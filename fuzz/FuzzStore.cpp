@@ -21,7 +21,8 @@ using Bytes_t = std::vector<uint8_t>;
 
 namespace {
 
-constexpr size_t kFileSize = 20000;
+// Long enough for walks of file pieces that read ahead (32 pages and more).
+constexpr size_t kFileSize = 70000;
 constexpr size_t kPageSize = 1024;
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -54,14 +55,16 @@ const std::string& FileName() {
   return name;
 }
 
-// Reads the input from the front: a byte, or a 16-bit number; 0 once it is spent.
+// Reads the input from the front: a byte, or a 24-bit number; 0 once it is spent.
 class TInput {
  public:
   TInput(const uint8_t* data, size_t size) : FData(data), FSize(size) {}
   bool Empty() const { return FAt >= FSize; }
   uint8_t Byte() { return FAt < FSize ? FData[FAt++] : 0; }
   uint64_t Number(uint64_t below) {
-    const uint64_t n = Byte() | (static_cast<uint64_t>(Byte()) << 8);
+    uint64_t n = Byte();
+    n |= static_cast<uint64_t>(Byte()) << 8;
+    n |= static_cast<uint64_t>(Byte()) << 16;
     return below == 0 ? 0 : n % below;
   }
 
