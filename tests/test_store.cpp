@@ -372,6 +372,7 @@ TEST_F(StoreTest, ASparseFileOf64GiBIsEditedExactlyInLittleMemory) {
   file = std::make_shared<TQuindlePagedFile>(FileName());
   TQuindleStore store(file);
   ASSERT_EQ(store.Size(), kSize);
+  EXPECT_EQ(file->Misses(), 0u) << "opening read from the file";
   EXPECT_EQ(ReadRange(store, kSize - marker.size(), marker.size()), marker);
 
   const Bytes_t head = Text("head");
