@@ -6,6 +6,7 @@
 
 #include "host/Faults.h"
 #include "host/System.h"
+#include "tests/support/FailingAllocation.h"
 #include "tests/support/RaisedMessage.h"
 #include "tests/support/TempDir.h"
 
@@ -18,7 +19,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -215,6 +218,61 @@ TEST_F(StoreTest, CopiesAndSnapshotsChangeApartWhileTheyShareABlock) {
   a.Insert(3, Text("g").data(), 1);
   EXPECT_EQ(Contents(a), Text("abcg"));
   EXPECT_EQ(Contents(b), Text("cdabce"));
+}
+
+// Every allocation an edit makes may fail: the store is then as before the edit, or (when the
+// failed allocation was not the edit's own) as after it, and goes on working.
+TEST_F(StoreTest, AFailedAllocationLeavesTheStoreAsBeforeOrAfterTheEdit) {
+  const Bytes_t original = Pattern(64 * 1024, 21);
+  const Bytes_t bytes = Pattern(100, 22);
+  struct TCase {
+    const char* Name;
+    std::function<void(TQuindleStore&)> Edit;
+  };
+  const TCase cases[] = {
+      {"insert into a file range", [&](TQuindleStore& s) { s.Insert(30000, bytes.data(), 10); }},
+      {"insert after a typed byte", [&](TQuindleStore& s) { s.Insert(1001, bytes.data(), 1); }},
+      {"insert that outgrows the typed block", [&](TQuindleStore& s) { s.Insert(1001, bytes.data(), 100); }},
+      {"erase across pieces", [&](TQuindleStore& s) { s.Erase(500, 20000); }},
+      {"overwrite", [&](TQuindleStore& s) { s.Overwrite(40000, bytes.data(), 100); }},
+      {"copy and paste", [&](TQuindleStore& s) { s.InsertCopy(7, s, 20000, 30000); }},
+  };
+  FileStore(original);
+  // Scattered edits first, so that the edit meets a tree of several levels and a typed byte; each
+  // trial starts from new blocks, so that typed bytes may go into their block in place.
+  auto setUp = [&] {
+    TQuindleStore store(file);
+    for (uint64_t at = 2000; at < 60000; at += 211) store.Insert(at, bytes.data() + at % 50, 1);
+    store.Insert(1000, bytes.data(), 1);
+    return store;
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const Bytes_t before = Contents(setUp());
+    TQuindleStore expected = setUp();
+    ASSERT_GE(expected.Height(), 1);
+    c.Edit(expected);
+    const Bytes_t after = Contents(expected);
+    bool failedOnce = false;
+    for (int n = 1;; ++n) {
+      TQuindleStore trial = setUp();
+      failing_allocation::FailAllocation(n);
+      try {
+        c.Edit(trial);
+      } catch (const std::bad_alloc&) {
+      }
+      const bool failed = failing_allocation::AllocationFailed();
+      failing_allocation::FailAllocation(0);
+      const Bytes_t now = Contents(trial);
+      ASSERT_TRUE(now == before || now == after) << "allocation " << n;
+      if (!failed) break;
+      failedOnce = true;
+      if (now != before) continue;
+      c.Edit(trial);  // the store goes on: the edit succeeds on it now
+      ASSERT_EQ(Contents(trial), after) << "allocation " << n;
+    }
+    EXPECT_TRUE(failedOnce);
+  }
 }
 
 // ---- span walks --------------------------------------------------------------------------------
