@@ -4,12 +4,27 @@
 
 #include "Quindle/QuindleReadAhead.h"
 
+#include "host/System.h"
+
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <system_error>
 #include <vector>
 
 namespace quindle {
+
+namespace {
+
+// Refuses count bytes at pos that are not all within the file's size when it was opened.
+void CheckRange(uint64_t pos, uint64_t count, const host::TFileSource& source, const char* what) {
+  if (pos <= source.Size() && count <= source.Size() - pos) return;
+  throw host::EArgumentError(std::string(what) + " of " + std::to_string(count) + " bytes at " + std::to_string(pos) +
+                             " lies outside the " + std::to_string(source.Size()) + " bytes of file \"" +
+                             source.FileName() + "\"");
+}
+
+}  // namespace
 
 TQuindlePagedFile::TQuindlePagedFile(const std::string& fileName, size_t cacheSize, size_t pageSize)
     : FSource(fileName), FPageSize(pageSize == 0 ? DefaultPageSize : pageSize), FMaxPages(1) {
@@ -53,6 +68,7 @@ const TQuindlePagedFile::TPage& TQuindlePagedFile::Page(uint64_t index) {
 }
 
 void TQuindlePagedFile::Read(uint64_t pos, size_t count, uint8_t* dst) {
+  CheckRange(pos, count, FSource, "Read");
   while (count > 0) {
     const TPage& page = Page(pos / FPageSize);
     const size_t within = static_cast<size_t>(pos % FPageSize);
@@ -81,6 +97,7 @@ bool TQuindlePagedFile::WalkPages(uint64_t pos, uint64_t count, uint64_t storePo
 // each page to be copied and does not push the pages of the view out of the cache. Pages that
 // are in the cache are handed out from it, as a read would, and are not read again.
 bool TQuindlePagedFile::ForEachSpan(uint64_t pos, uint64_t count, uint64_t storePos, const TQuindleSpanProc& proc) {
+  CheckRange(pos, count, FSource, "Walk");
   // The head up to a page boundary, so that the chunks hold whole pages.
   const uint64_t head = std::min<uint64_t>(count, (FPageSize - pos % FPageSize) % FPageSize);
   if (!WalkPages(pos, head, storePos, proc)) return false;

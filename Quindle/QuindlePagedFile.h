@@ -42,9 +42,9 @@ class TQuindlePagedFile {
   /// True when the file on disk is no longer the one that was opened (written, truncated, replaced or removed).
   bool Changed() const { return FSource.Changed(); }
 
-  /// Copies count bytes at pos (pos + count within Size) into dst.
+  /// Copies count bytes at pos into dst; raises EArgumentError when they are not all within Size.
   void Read(uint64_t pos, size_t count, uint8_t* dst);
-  /// Hands the bytes [pos, pos + count) to proc in order: a cached page (or its part) at a time, and a long range's pages that are not cached as chunks read ahead on helper threads; answers false when proc stopped the walk.
+  /// Hands the bytes [pos, pos + count) to proc in order: a cached page (or its part) at a time, and a long range's pages that are not cached as chunks read ahead on helper threads; storePos is the position the first byte is handed out with. Answers false when proc stopped the walk; raises EArgumentError when the bytes are not all within Size.
   bool ForEachSpan(uint64_t pos, uint64_t count, uint64_t storePos, const TQuindleSpanProc& proc);
 
   /// The page size in bytes.

@@ -509,6 +509,17 @@ TEST_F(StoreTest, AFailedReadRaisesNamesTheFileAndLeavesTheCacheSound) {
   EXPECT_EQ(Contents(store), original);
 }
 
+TEST_F(StoreTest, AFileRefusesRangesPastItsSize) {
+  FileStore(Pattern(100, 1));
+  uint8_t buffer[8];
+  EXPECT_EQ(RaisedMessage<host::EArgumentError>([&] { file->Read(96, 8, buffer); }),
+            "Read of 8 bytes at 96 lies outside the 100 bytes of file \"" + FileName() + "\"");
+  EXPECT_EQ(RaisedMessage<host::EArgumentError>(
+                [&] { file->ForEachSpan(200, 1, 0, [](const uint8_t*, size_t, uint64_t) { return true; }); }),
+            "Walk of 1 bytes at 200 lies outside the 100 bytes of file \"" + FileName() + "\"");
+  EXPECT_EQ(file->Misses(), 0u);
+}
+
 TEST_F(StoreTest, OnlyRegularFilesOpen) {
   EXPECT_EQ(RaisedMessage<host::EFOpenError>([&] { TQuindlePagedFile f(dir.File("missing")); }),
             "Cannot open file \"" + dir.File("missing") + "\". No such file or directory");
