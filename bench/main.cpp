@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
 #ifdef QUINDLE_BENCH_ANALYSIS
     QuindleBench::RegisterAnalysisBenchmarks();
 #endif
+    QuindleBench::RegisterStoreBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
