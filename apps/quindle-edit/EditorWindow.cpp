@@ -105,8 +105,8 @@ void TEditorWindow::BuildMenus() {
   FExportSelection = exportMenu->addAction(tr("&Selected Rows Only"));
   FExportSelection->setCheckable(true);
   file->addSeparator();
-  // No shortcut: Ctrl+Q belongs to the control's bookmark commands.
-  file->addAction(tr("E&xit"), this, [this] { close(); });
+  // Ctrl+Q alone belongs to the control's bookmark commands.
+  file->addAction(tr("E&xit"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Q), this, [this] { close(); });
 
   QMenu* edit = menuBar()->addMenu(tr("&Edit"));
   QAction* undo = edit->addAction(tr("&Undo"), QKeySequence::Undo, this, Guarded([this] { StepHistory(true); }));
