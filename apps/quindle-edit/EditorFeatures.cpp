@@ -13,6 +13,7 @@
 #include "InspectorDock.h"
 #include "RecentFiles.h"
 #include "ReplaceDialog.h"
+#include "Theme.h"
 #include "WindowLayout.h"
 #include "WindowSettings.h"
 #include "Zoom.h"
@@ -40,6 +41,7 @@ void InstallEditorFeatures(TEditorWindow& window) {
   InstallFindAll(window);
   InstallReplace(window);
   InstallZoom(window);
+  InstallTheme(window);
   InstallWindowLayout(window);
   InstallRecentFiles(window);
   InstallBookmarks(window);

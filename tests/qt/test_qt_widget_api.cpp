@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 #include <QMetaProperty>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QWheelEvent>
 
 #include <gmock/gmock.h>
@@ -447,6 +448,24 @@ TEST_F(QuindleWidgetApiTest, RowsThatFitTheWidthFollowItAndSaySo) {
   EXPECT_EQ(widget->bytesPerLine(), narrow);
   widget->setFitBytesPerLine(false);
   EXPECT_EQ(widget->bytesPerLine(), 16);
+}
+
+TEST_F(QuindleWidgetApiTest, TheSystemColoursFollowANewApplicationPalette) {
+  const QPalette before = QApplication::palette();
+  const QString style = QApplication::style()->name();
+  QPalette dark = before;
+  dark.setColor(QPalette::Base, QColor(0x11, 0x22, 0x33));
+  ASSERT_NE(ColorToRGB(clWindow), static_cast<TColor>(0x332211));  // the colours as they were, read once
+  // A new style and palette together, as an application's theme switch gives them.
+  QApplication::setStyle(QStringLiteral("Fusion"));
+  QApplication::setPalette(dark);
+  Settle();
+  // The window behind the rows (clWindow) and the areas at their defaults take the new base.
+  EXPECT_EQ(ColorToRGB(clWindow), static_cast<TColor>(0x332211));
+  EXPECT_EQ(hex().GetColors()->DrawnHexColor().BackColor, static_cast<TColor>(0x332211));
+  QApplication::setStyle(style);
+  QApplication::setPalette(before);
+  Settle();
 }
 
 // ---- repaints
