@@ -5,6 +5,7 @@
 
 #include "EditorWindow.h"
 #include "BookmarksDock.h"
+#include "BytesPerRow.h"
 #include "ContextMenu.h"
 #include "ExportFormats.h"
 #include "FindAllPanel.h"
@@ -42,6 +43,7 @@ void InstallEditorFeatures(TEditorWindow& window) {
   InstallReplace(window);
   InstallZoom(window);
   InstallTheme(window);
+  InstallBytesPerRow(window);
   InstallWindowLayout(window);
   InstallRecentFiles(window);
   InstallBookmarks(window);

@@ -173,4 +173,21 @@ TEST_F(EditorWindowTest, TheDarkThemeReachesTheBytesAndIsKept) {
   EXPECT_EQ(EditorSettings().value("view/theme").toString(), "system");
 }
 
+// View > Bytes per Row: a count or the width's, and the choice outlives the window.
+TEST_F(EditorWindowTest, BytesPerRowAreChosenInTheViewMenuAndKept) {
+  QuindleWidget& editor = *window->Editor();
+  EXPECT_EQ(editor.bytesPerLine(), 16);
+  Trigger("32");
+  EXPECT_EQ(editor.bytesPerLine(), 32);
+  EXPECT_FALSE(editor.fitBytesPerLine());
+  Trigger("Fit the Width");
+  EXPECT_TRUE(editor.fitBytesPerLine());
+  EXPECT_EQ(EditorSettings().value("view/bytesPerRow").toInt(), 0);
+  Trigger("8");
+  EXPECT_FALSE(editor.fitBytesPerLine());
+  EXPECT_EQ(editor.bytesPerLine(), 8);
+  TEditorWindow again;
+  EXPECT_EQ(again.Editor()->bytesPerLine(), 8);
+}
+
 }  // namespace
