@@ -3,6 +3,7 @@
 #include "host/Classes.h"
 
 #include "host/Faults.h"
+#include "host/Processors.h"
 
 #include <algorithm>
 #include <atomic>
@@ -185,8 +186,10 @@ void PopulateForWriting(void* block, int64_t size) {
 
 // Makes the pages of a large block on helper threads, piece by piece from the front, while the
 // caller reads into the pieces already made: the two costs overlap instead of adding up. Creating
-// pages is the slower of the two, so several threads share it. A thread that cannot be started
-// leaves its share to the others, or to the reads' own page faults.
+// pages is the slower of the two, so several threads share it, one fewer than the processors the
+// process may use: on a single processor a helper would only take turns with the reads. A thread
+// that cannot be started leaves its share to the others; with no helper at all the caller makes
+// each piece's pages itself before it reads into it.
 class TPagesAhead {
  public:
   // A write to every page makes it, by a fault that locks only this block's mapping, where
@@ -202,7 +205,7 @@ class TPagesAhead {
   static constexpr int64_t kWorthIt = int64_t{64} << 20;
 
   TPagesAhead(uint8_t* block, int64_t size) : FBlock(block), FSize(size), FReady(static_cast<size_t>(Pieces())) {
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1;
+    const unsigned threads = std::min(UsableProcessors(), 5u) - 1;
     try {
       FWorkers.reserve(threads);
       for (unsigned t = 0; t < threads; ++t) FWorkers.emplace_back([this] { Work(); });
@@ -218,6 +221,7 @@ class TPagesAhead {
   TPagesAhead& operator=(const TPagesAhead&) = delete;
 
   int64_t Pieces() const { return (FSize + kPiece - 1) / kPiece; }
+  bool Helped() const { return !FWorkers.empty(); }
 
   // Waits until the pages of piece k are made. Every piece is taken by a helper while the reads
   // go on, and a taken piece is always finished; without helpers nothing is awaited.
@@ -261,6 +265,7 @@ void TMemoryStream::ReadWhole(TStream& source, int64_t size) {
     pages.AwaitPiece(k);
     const int64_t at = k * TPagesAhead::kPiece;
     const int64_t piece = std::min(TPagesAhead::kPiece, size - at);
+    if (!pages.Helped()) PopulateForWriting(FMemory + at, piece);
     if (source.Read(FMemory + at, piece) != piece) throw EReadError("Stream read error");
   }
   FSize = size;
@@ -455,12 +460,13 @@ void TStringList::SetCapacity(int capacity) {
 namespace {
 
 // Below this many lines a rebuild stays on the calling thread: starting threads would cost more
-// than it saves.
+// than it saves. No more threads than the processors the process may use: on a single one the
+// calling thread builds every line.
 constexpr size_t kLinesPerThread = size_t{1} << 16;
 constexpr unsigned kMaxThreads = 4;
 
 unsigned ThreadsFor(size_t lines) {
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned cores = UsableProcessors();
   return static_cast<unsigned>(std::min<size_t>({lines / kLinesPerThread, cores, kMaxThreads}));
 }
 

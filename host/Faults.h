@@ -31,6 +31,8 @@ struct THostFaults {
   // Loads into a memory stream take at most this many bytes, whatever the caller allows (-1: the
   // caller's limit), so that a test reaches the limit without reading gigabytes.
   int64_t LoadLimit = -1;
+  // The process may run on this many processors, whatever its CPU mask says (0: the mask's count).
+  unsigned Processors = 0;
 
   void Reset() { *this = THostFaults{}; }
   // Counts a countdown down; true when this call is the one that fails.

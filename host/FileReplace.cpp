@@ -3,6 +3,7 @@
 #include "host/FileReplace.h"
 
 #include "host/Faults.h"
+#include "host/Processors.h"
 #include "host/System.h"
 
 #include <dirent.h>
@@ -83,10 +84,11 @@ int WriteAll(int fd, const unsigned char* data, size_t size, TWriteState& state)
 // final fsync finds little left to do. At most kInFlight windows are handed over and not yet
 // written back, so dirty pages never pile up. The first failure the kernel reports is the
 // save's, since it is reported once only; a system without the call flushes nothing early, and
-// without helper threads the writing thread flushes each window itself.
+// without helper threads (a single processor, or none could be started) the writing thread
+// flushes each window itself.
 class TFlushBehind {
  public:
-  static constexpr int kHelpers = 4;
+  static constexpr unsigned kHelpers = 4;
   static constexpr int64_t kInFlight = 16;
 
   explicit TFlushBehind(int fd) : FFd(fd) {}
@@ -140,8 +142,9 @@ class TFlushBehind {
   void Start() {
     FStarted = true;
     try {
-      FHelpers.reserve(kHelpers);
-      for (int t = 0; t < kHelpers; ++t) FHelpers.emplace_back([this] { Work(); });
+      const unsigned helpers = std::min(kHelpers, UsableProcessors() - 1);
+      FHelpers.reserve(helpers);
+      for (unsigned t = 0; t < helpers; ++t) FHelpers.emplace_back([this] { Work(); });
     } catch (const std::exception&) {
       // fewer helpers, or none: then the writing thread flushes each window itself
     }
