@@ -400,8 +400,8 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) {
   int flags = O_RDONLY;
   if ((mode & 0x0F) == fmOpenWrite) flags = O_WRONLY;
   if ((mode & 0x0F) == fmOpenReadWrite) flags = O_RDWR;
-  // Opened without waiting, so that a named pipe nobody writes to cannot hang the caller (it reads
-  // as ended); reads wait again as usual.
+  // Opened without waiting, so that the open itself never hangs on a named pipe; reads wait again
+  // as usual.
   FHandle = ::open(fileName.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
   if (FHandle < 0) throw EFOpenError("Cannot open file \"" + fileName + "\". " + SystemReason(errno));
   ::fcntl(FHandle, F_SETFL, ::fcntl(FHandle, F_GETFL) & ~O_NONBLOCK);
@@ -411,6 +411,22 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) {
     FHandle = -1;
     throw EFOpenError("Cannot open file \"" + fileName + "\". " + SystemReason(EISDIR));
   }
+  // A pipe that no writer has opened yet reads as ended, so the first read waits for one.
+  FAwaitWriter = S_ISFIFO(info.st_mode) && flags == O_RDONLY;
+}
+
+// A pipe opened without a writer polls as quiet until one has come and either written or gone
+// (the system reports no hang-up for writers that were never there), so one wait covers both.
+int64_t TFileStream::Read(void* buffer, int64_t count) {
+  while (FAwaitWriter && count > 0) {
+    pollfd ready{FHandle, POLLIN, 0};
+    if (::poll(&ready, 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      RaiseRead(errno);
+    }
+    FAwaitWriter = false;
+  }
+  return THandleStream::Read(buffer, count);
 }
 
 TFileStream::~TFileStream() {

@@ -131,17 +131,24 @@ class THandleStream : public TStream {
 };
 
 // A file opened by name. Opening raises EFOpenError, creating EFCreateError, both with a message
-// that names the file and the system's reason.
+// that names the file and the system's reason. Opening never waits; a named pipe opened for
+// reading waits at its first read for a writer to come, and ends once its writers have gone.
 class TFileStream : public THandleStream {
  public:
   TFileStream(const std::string& fileName, uint16_t mode);
   ~TFileStream() override;
+
+  /// Reads up to count bytes; the first read of a named pipe waits for a writer first.
+  int64_t Read(void* buffer, int64_t count) override;
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
 
   const std::string& FileName() const { return FName; }
   // Flushes written bytes to the disk; raises EWriteError on failure.
   void Flush();
+
+ private:
+  bool FAwaitWriter = false;
 };
 
 // Writes line `index` of a list being rebuilt into `line`, which may still hold an earlier text.
