@@ -172,6 +172,24 @@ class LoadSourcesTest : public QuindleControlTest {
     control->LoadFromFile("/dev/stdin");
   }
 
+  // Loads /dev/stdin with standard input turned into a pipe whose writer has already closed it.
+  void LoadFromStandardInputAfterItsWriter() {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const int saved = ::dup(0);
+    ::dup2(ends[0], 0);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    struct TRestore {
+      int saved;
+      ~TRestore() {
+        ::dup2(saved, 0);
+        ::close(saved);
+      }
+    } restore{saved};
+    control->LoadFromFile("/dev/stdin");
+  }
+
   Bytes_t Data() {
     const auto* p = static_cast<const uint8_t*>(control->GetDataAddr());
     return Bytes_t(p, p + control->GetDataSize());
@@ -212,6 +230,7 @@ TEST_F(LoadSourcesTest, EmptySourcesOfUnknownSizeLoadTheOneZeroByteAndCountNothi
       {"empty stream that cannot seek", [&] { TPipeLikeStream s({}); control->LoadFromStream(s); }},
       {"named pipe written empty", [&] { LoadFromFifo({}); }},
       {"empty standard input", [&] { LoadFromStandardInput({}); }},
+      {"standard input whose writer went before the load", [&] { LoadFromStandardInputAfterItsWriter(); }},
   };
   for (const auto& [name, load] : cases) {
     SCOPED_TRACE(name);
