@@ -199,10 +199,11 @@ class TFlushBehind {
 
 // Takes the file's blocks for all of its size before the bytes come, so that the write-back
 // only fills them in, and a disk too full for the file fails the save before anything is
-// written. A file system that cannot reserve blocks just writes.
-int ReserveBlocks(int fd, size_t size) {
+// written. A file system that cannot reserve blocks just writes. With keepSize the file's size
+// stays as it is until the bytes come.
+int ReserveBlocks(int fd, size_t size, bool keepSize = false) {
 #ifdef __linux__
-  if (size == 0 || ::fallocate(fd, 0, 0, static_cast<off_t>(size)) == 0) return 0;
+  if (size == 0 || ::fallocate(fd, keepSize ? FALLOC_FL_KEEP_SIZE : 0, 0, static_cast<off_t>(size)) == 0) return 0;
   const int error = errno;
   return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO ? error : 0;
 #else
@@ -307,9 +308,9 @@ void OverwriteRegularFile(const std::string& target, const std::string& fileName
                           TWriteState& state) {
   TFd fd(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
   if (fd.Get() < 0) throw EFCreateError("Cannot create file \"" + fileName + "\". " + Reason(errno));
-  int error = ReserveBlocks(fd.Get(), size);
-  if (error != 0) RaiseWrite(fileName, error);
   if (state.Progress != nullptr && !(*state.Progress)(0)) RaiseStopped(fileName);
+  int error = ReserveBlocks(fd.Get(), size, true);
+  if (error != 0) RaiseWrite(fileName, error);
   const TWriteProgress* told = state.Progress;
   const TWriteProgress heard = [told](size_t written) {
     (*told)(written);

@@ -178,6 +178,32 @@ TEST_F(SaveFaultsTest, AFileWithSeveralNamesIsWrittenInPlaceSoThatEveryNameSeesT
   }
 }
 
+// Written in place, a file heeds a stop before its first byte only: then it stays as it was, its
+// size too, and once bytes went in the write runs to its end.
+TEST_F(SaveFaultsTest, AFileWrittenInPlaceHeedsAStopOnlyBeforeItsFirstByte) {
+  const fs::path target = dir / "data.bin";
+  const Bytes_t old = Pattern(3000, 11);
+  WriteFile(target, old);
+  fs::create_hard_link(target, dir / "other-name.bin");
+  const Bytes_t saved = Pattern(100000, 12);
+  const TWriteProgress stopAtOnce = [](size_t) { return false; };
+  EXPECT_EQ(RaisedMessage<EAbort>([&] { ReplaceFileContent(target.string(), saved.data(), saved.size(), stopAtOnce); }),
+            "Writing file \"" + target.string() + "\" was cancelled");
+  EXPECT_EQ(ReadFile(target), old);
+  EXPECT_EQ(fs::file_size(target), old.size());
+
+  std::vector<size_t> told;
+  const TWriteProgress stopLater = [&told](size_t written) {
+    told.push_back(written);
+    return written == 0;
+  };
+  ReplaceFileContent(target.string(), saved.data(), saved.size(), stopLater);
+  EXPECT_EQ(ReadFile(target), saved);
+  ASSERT_GE(told.size(), 2u);
+  EXPECT_EQ(told.front(), 0u);
+  EXPECT_EQ(told.back(), saved.size());
+}
+
 // The links point nowhere yet; relative targets count from the link's folder, not from the
 // working directory, which the test moves elsewhere.
 TEST_F(SaveFaultsTest, ASaveThroughADanglingLinkCreatesTheFileItNamesAndKeepsTheLink) {
