@@ -18,9 +18,14 @@
 #include <vector>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 
 namespace quindle::host {
 
@@ -394,6 +399,20 @@ void THandleStream::SetSize(int64_t size) {
   if (Position() > size) Seek(size, soBeginning);
 }
 
+namespace {
+
+bool IsUnnamedPipe(int fd) {
+#ifdef __linux__
+  struct statfs where {};
+  return ::fstatfs(fd, &where) == 0 && where.f_type == PIPEFS_MAGIC;
+#else
+  (void)fd;
+  return false;
+#endif
+}
+
+}  // namespace
+
 TFileStream::TFileStream(const std::string& fileName, uint16_t mode) {
   FName = fileName;
   if (mode == fmCreate || (mode & 0xFF00) == fmCreate) {
@@ -405,8 +424,8 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) {
   int flags = O_RDONLY;
   if ((mode & 0x0F) == fmOpenWrite) flags = O_WRONLY;
   if ((mode & 0x0F) == fmOpenReadWrite) flags = O_RDWR;
-  // Opened without waiting, so that a named pipe nobody writes to cannot hang the caller (it reads
-  // as ended); reads wait again as usual.
+  // Opened without waiting, so that the open itself never hangs on a named pipe; reads wait again
+  // as usual.
   FHandle = ::open(fileName.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
   if (FHandle < 0) throw EFOpenError("Cannot open file \"" + fileName + "\". " + SystemReason(errno));
   ::fcntl(FHandle, F_SETFL, ::fcntl(FHandle, F_GETFL) & ~O_NONBLOCK);
@@ -415,6 +434,54 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) {
     ::close(FHandle);
     FHandle = -1;
     throw EFOpenError("Cannot open file \"" + fileName + "\". " + SystemReason(EISDIR));
+  }
+  // A named pipe that no writer has opened yet reads as ended, so the first read waits for one. A
+  // pipe without a name reached through /proc (standard input) was made with its writer: when
+  // that has gone, the pipe has ended.
+  FPipe = S_ISFIFO(info.st_mode) && flags == O_RDONLY && !IsUnnamedPipe(FHandle);
+  FAwaitWriter = FPipe;
+}
+
+// A pipe opened without a writer polls as quiet until one has come and either written or gone
+// (the system reports no hang-up for writers that were never there), so one wait covers both.
+int64_t TFileStream::Read(void* buffer, int64_t count) {
+  if (count <= 0) return 0;
+  if (FPipe && FWaitCancel) {
+    // Piece by piece, as the bytes come, so that no read waits past a cancel.
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    int64_t done = 0;
+    while (done < count) {
+      const int64_t there = WaitForPipeBytes();
+      if (there == 0) break;
+      const int64_t got = THandleStream::Read(bytes + done, std::min(there, count - done));
+      if (got <= 0) break;
+      done += got;
+    }
+    return done;
+  }
+  while (FAwaitWriter) {
+    pollfd ready{FHandle, POLLIN, 0};
+    if (::poll(&ready, 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      RaiseRead(errno);
+    }
+    FAwaitWriter = false;
+  }
+  return THandleStream::Read(buffer, count);
+}
+
+int64_t TFileStream::WaitForPipeBytes() {
+  constexpr int kAskEveryMs = 100;
+  for (;;) {
+    if (FWaitCancel()) throw EAbort("Reading file \"" + FName + "\" was cancelled");
+    pollfd ready{FHandle, POLLIN, 0};
+    const int n = ::poll(&ready, 1, kAskEveryMs);
+    if (n < 0 && errno != EINTR) RaiseRead(errno);
+    if (n <= 0) continue;
+    FAwaitWriter = false;
+    int there = 0;
+    if (::ioctl(FHandle, FIONREAD, &there) != 0) RaiseRead(errno);
+    if (there > 0 || (ready.revents & (POLLHUP | POLLERR)) != 0) return there;
   }
 }
 
