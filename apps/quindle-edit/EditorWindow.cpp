@@ -339,7 +339,6 @@ void TEditorWindow::UpdateStatus() {
   FSizeLabel->setText(size == 1 ? tr("1 byte") : tr("%1 bytes").arg(size));
   FModifiedLabel->setText(IsModified() ? tr("Modified") : QString());
   FReadOnlyLabel->setText(FReadOnly ? tr("Read-only: Save As writes a copy") : QString());
-  FSaveAction->setEnabled(!FReadOnly);
   FReloadAction->setEnabled(!FFileName.isEmpty());
   FReadOnlyAction->setChecked(FReadOnly);
   setWindowModified(IsModified());

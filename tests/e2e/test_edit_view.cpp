@@ -10,6 +10,8 @@
 #include "WindowSettings.h"
 #include "Zoom.h"
 
+#include <filesystem>
+
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -104,6 +106,14 @@ TEST_F(ViewTest, RecentFilesKeepTheLastTenNewestFirstAndTheMenuOpensThem) {
   ASSERT_EQ(menu->actions().size(), RecentFilesKept);
   menu->actions().at(1)->trigger();  // f11
   EXPECT_EQ(Bytes(), "file 11");
+
+  // Files that are gone leave the menu and the list.
+  std::filesystem::remove(scratch.filePath("f11.bin").toStdString());
+  std::filesystem::remove(scratch.filePath("f3.bin").toStdString());
+  emit menu->aboutToShow();
+  EXPECT_EQ(menu->actions().size(), RecentFilesKept - 2);
+  EXPECT_FALSE(RecentFiles().contains(scratch.filePath("f11.bin")));
+  EXPECT_FALSE(RecentFiles().contains(scratch.filePath("f3.bin")));
 }
 
 TEST_F(ViewTest, AFileDroppedOntoTheWindowIsOpened) {
@@ -188,6 +198,19 @@ TEST_F(EditorWindowTest, BytesPerRowAreChosenInTheViewMenuAndKept) {
   EXPECT_EQ(editor.bytesPerLine(), 8);
   TEditorWindow again;
   EXPECT_EQ(again.Editor()->bytesPerLine(), 8);
+}
+
+// Ctrl+S on a read-only document says why it writes nothing and offers Save As; declined, the
+// file stays as it was.
+TEST_F(EditorWindowTest, SaveOfAReadOnlyDocumentSaysWhyAndOffersSaveAs) {
+  const QString name = scratch.filePath("ro.bin");
+  std::ofstream(name.toStdString(), std::ios::binary) << "abcd";
+  std::filesystem::permissions(name.toStdString(), std::filesystem::perms(0444));
+  ASSERT_TRUE(window->OpenFile(name));
+  Trigger("Save");
+  EXPECT_EQ(NextMessage(), "\"ro.bin\" is open read-only, so Save does not write it. Save the bytes under another name?");
+  std::ifstream in(name.toStdString(), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "abcd");
 }
 
 }  // namespace
