@@ -170,7 +170,7 @@ void TEditorWindow::Reload() {
 bool TEditorWindow::Save() {
   if (FFileName.isEmpty()) return SaveAs();
   if (!FReadOnly) return SaveFile(FFileName);
-  QMessageBox box(QMessageBox::Information, tr("Save"),
+  QMessageBox box(QMessageBox::Information, tr("quindle-edit"),
                   tr("\"%1\" is open read-only, so Save does not write it. Save the bytes under another name?").arg(FShownName),
                   QMessageBox::Cancel, this);
   QPushButton* saveAs = box.addButton(tr("Save &As..."), QMessageBox::AcceptRole);
