@@ -11,6 +11,7 @@
 #include "QuindleQt/QuindleWidget.h"
 
 #include <QFileDialog>
+#include <QFileSystemWatcher>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -96,7 +97,36 @@ void TEditorWindow::TakeDocument(const QString& fileName, const QString& shownNa
   FFileName = fileName;
   FShownName = shownName;
   SetReadOnly(readOnly);
+  WatchFile();
   NoteFileTaken(*this, fileName);
+}
+
+// The document's file is watched, so that a change by another program is offered for reload
+// when it happens; a save of this window's own leaves the stamp it took, and so no question.
+void TEditorWindow::WatchFile() {
+  if (FWatcher == nullptr) {
+    FWatcher = new QFileSystemWatcher(this);
+    connect(FWatcher, &QFileSystemWatcher::fileChanged, this, [this](const QString& path) { DiskChanged(path); });
+  }
+  if (!FWatcher->files().isEmpty()) FWatcher->removePaths(FWatcher->files());
+  if (!FFileName.isEmpty() && FStamp) FWatcher->addPath(FFileName);
+}
+
+void TEditorWindow::DiskChanged(const QString& path) {
+  if (path != FFileName || !FStamp || FAskingAboutDisk) return;
+  // A file replaced by a rename leaves the watch; its new self is watched again.
+  const std::optional<TFileStamp> now = StampOf(path);
+  if (now && !FWatcher->files().contains(path)) FWatcher->addPath(path);
+  const QString change = DescribeChange(FShownName, *FStamp, now);
+  if (change.isEmpty()) return;
+  if (!now) return statusBar()->showMessage(change, 8000);
+  const QString question = IsModified() ? tr("%1\nReload it from the disk and discard the changes made here?").arg(change)
+                                        : tr("%1\nReload it from the disk?").arg(change);
+  FAskingAboutDisk = true;
+  const bool reload = QMessageBox::question(this, tr("quindle-edit"), question, QMessageBox::Yes | QMessageBox::No,
+                                            QMessageBox::Yes) == QMessageBox::Yes;
+  FAskingAboutDisk = false;
+  if (reload) ReloadFromDisk();
 }
 
 void TEditorWindow::SetReadOnly(bool readOnly) {
@@ -160,6 +190,10 @@ void TEditorWindow::Reload() {
       QMessageBox::question(this, tr("quindle-edit"), tr("Discard the changes and reload %1 from the disk?").arg(FShownName),
                             QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Discard)
     return;
+  ReloadFromDisk();
+}
+
+void TEditorWindow::ReloadFromDisk() {
   const int32_t offset = Control().GetOffset();
   if (!OpenFile(FFileName, nullptr, FReadOnly)) return;
   if (offset < Control().GetDataSize()) Control().SetOffset(offset);

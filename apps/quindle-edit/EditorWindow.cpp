@@ -81,6 +81,13 @@ TEditorWindow::TEditorWindow() {
   NewDocument();
 }
 
+// The widget outlives this class's part of the window (Qt deletes the children later) and may
+// still report a change as it goes.
+TEditorWindow::~TEditorWindow() {
+  qApp->removeEventFilter(this);
+  FEditor->disconnect(this);
+}
+
 TCustomQuindle& TEditorWindow::Control() const { return *FEditor->control(); }
 
 void TEditorWindow::BuildMenus() {

@@ -17,10 +17,13 @@
 class QActionGroup;
 class QLabel;
 class QuindleWidget;
+class QFileSystemWatcher;
 
 class TEditorWindow : public QMainWindow {
  public:
   TEditorWindow();
+  // Leaves the widget's signals and the application's events before the window's parts go.
+  ~TEditorWindow() override;
 
   quindle::TCustomQuindle& Control() const;
   QuindleWidget* Editor() const { return FEditor; }
@@ -63,6 +66,11 @@ class TEditorWindow : public QMainWindow {
   void NewDocument();
   void Open();
   void Reload();
+  // Reads the file again, keeping the caret's offset where it still lies in the data.
+  void ReloadFromDisk();
+  // Watches the document's file for changes by other programs, and answers one.
+  void WatchFile();
+  void DiskChanged(const QString& path);
   bool Save();
   bool SaveAs();
   // Asks before a save over a file that changed or vanished on the disk since it was read or
@@ -117,6 +125,8 @@ class TEditorWindow : public QMainWindow {
   QString FFileName;   // where Save writes; empty for a new document or one read from a stream
   QString FShownName;  // what the title calls the document
   std::optional<TFileStamp> FStamp;  // the file as it was at the open or the last save
+  QFileSystemWatcher* FWatcher = nullptr;
+  bool FAskingAboutDisk = false;  // a question about a change on the disk is open
   bool FReadOnly = false;
   uint64_t FSavedPosition = 0;                 // the history position of the bytes on the disk
   std::optional<uint64_t> FEmptyPosition;      // the history position at which the document is empty

@@ -213,4 +213,16 @@ TEST_F(EditorWindowTest, SaveOfAReadOnlyDocumentSaysWhyAndOffersSaveAs) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "abcd");
 }
 
+// A change of the file by another program is noticed when it happens and offered for reload;
+// declined, the document stays as it is. The window's own save asks nothing.
+TEST_F(EditorWindowTest, AChangeOfTheFileOnTheDiskIsOfferedForReload) {
+  ASSERT_NO_FATAL_FAILURE(Open("abcd"));
+  ASSERT_TRUE(window->SaveFile(scratch.filePath("data.bin")));
+  EXPECT_EQ(NextMessage(), "") << "the window's own save";
+  std::ofstream(scratch.filePath("data.bin").toStdString(), std::ios::binary | std::ios::trunc) << "theirs!";
+  const std::string asked = NextMessage();
+  EXPECT_NE(asked.find("Reload it from the disk?"), std::string::npos) << asked;
+  EXPECT_EQ(Bytes(), "abcd");
+}
+
 }  // namespace
