@@ -177,6 +177,11 @@ bool TCustomQuindle::XYToRowCol(int32_t& row, int32_t& col, bool& inHexArea, boo
   }
 
   if (row == -1 || col == -1) return false;
+  // The append position's cell is hit as a whole, on the first digit it has.
+  if (FAppendAtEnd && GetOffset(FTopRow + row, col) == GetDataSize()) {
+    high = true;
+    return true;
+  }
   return GetDLen(FTopRow + row, col, high) <= 2 * static_cast<int64_t>(GetDataSize());
 }
 
@@ -214,7 +219,6 @@ void Fire(const TNotifyEvent& handler, TObject* sender) {
 }  // namespace
 
 void TCustomQuindle::DoOnChange() {
-  FPendingInsert = -1;  // a change ends any byte that typing left half done
   Fire(FOnChange, this);
 }
 
