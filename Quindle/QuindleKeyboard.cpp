@@ -199,7 +199,9 @@ void TCustomQuindle::DoLeftKey(bool extend) {
 void TCustomQuindle::DoRightKey(bool extend) {
   if (!HasOption(FOptions, hoShowCaret)) return;
   if (FArrowsStepBytes && FInHexArea) {
-    StepCaret(OffsetToDLen(std::max(std::min(GetOffset() + 1, LastCaretOffset()), 0)) - GetDLen(), extend, false);
+    // On the last byte's second digit there is no byte further on to step to.
+    const int64_t target = OffsetToDLen(std::max(std::min(GetOffset() + 1, LastCaretOffset()), 0));
+    StepCaret(std::max<int64_t>(target - GetDLen(), 0), extend, false);
     return;
   }
   StepCaret(FInHexArea ? 1 : 2, extend, false);
