@@ -151,11 +151,10 @@ TEST_F(EditRulesTest, AChangeAnOnChangeHandlerMakesEndsTheHalfTypedByte) {
   control->SetOnChange([&](TObject*) {
     if (!once) return;
     once = false;
-    const uint8_t b = 0x99;
-    control->ModifyData(3, &b, 1, true);
+    control->DeleteData(0, 1, true);  // takes the half-typed byte out again
   });
-  Type("ab");
-  EXPECT_EQ(Bytes(), (Bytes_{0xAB, 0x11, 0x22, 0x99}));
+  Type("ab");  // the second digit goes over the byte now under the caret, as a change of its own
+  EXPECT_EQ(Bytes(), (Bytes_{0x1B, 0x22, 0x33}));
   UndoAll();
   EXPECT_EQ(Bytes(), original);
 }
