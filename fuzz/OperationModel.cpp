@@ -195,10 +195,8 @@ bool TOperationModel::CheckHistoryRoundTrip() {
   size_t undone = 0;
   try {
     while (!FUndo.empty()) {
-      const bool refused = FUndo.back().Before->empty();
       ApplyUndo();
       if (!Check()) return false;
-      if (refused) break;
       ++undone;
     }
     for (size_t k = 0; k < undone; ++k) {
@@ -235,8 +233,8 @@ void TOperationModel::Changed(const TBytes& before, bool record) {
   if (static_cast<int32_t>(FUndo.size()) > FLimit) FUndo.erase(FUndo.begin());
 }
 
-// Undo as the reference sees it: back to the bytes before the newest record; a record whose
-// undoing would empty the data is refused and stays.
+// Undo as the reference sees it: back to the bytes before the newest record, also to no data
+// when the change was made to empty data.
 void TOperationModel::ApplyUndo(const std::function<bool()>& call) {
   TCustomQuindle& q = *FControl;
   // A key press answers nothing; only the API's answer is compared.
@@ -252,15 +250,6 @@ void TOperationModel::ApplyUndo(const std::function<bool()>& call) {
   }
   if (FUndo.empty()) {
     if (undo() && answers) Diverge("Undo answered true with nothing to undo");
-    return;
-  }
-  if (FUndo.back().Before->empty()) {
-    try {
-      undo();
-      Diverge("Undo back to no data was not refused");
-    } catch (const EQuindle& e) {
-      if (e.Message() != WholeBuffer) Diverge("Undo refused with \"" + e.Message() + "\"");
-    }
     return;
   }
   if (!undo() && answers) Diverge("Undo answered false with a record to undo");
