@@ -16,9 +16,11 @@ namespace {
 
 void Usage(FILE* out) {
   std::fprintf(out,
-               "Usage: quindle-model-run [--steps N] [--seed S] [--show K]\n"
+               "Usage: quindle-model-run [--steps N] [--seed S] [--show K] [--rules]\n"
                "Runs N random operations (default 1000000) from seed S (default 1) on a control and a\n"
-               "reference, checking after every step; prints the first K divergences (default 3).\n");
+               "reference, checking after every step; prints the first K divergences (default 3).\n"
+               "--rules also switches the editing rules for selections, arrow steps, double clicks\n"
+               "and pastes now and then.\n");
 }
 
 bool ParseNumber(const char* text, uint64_t& value) {
@@ -31,8 +33,14 @@ bool ParseNumber(const char* text, uint64_t& value) {
 
 int main(int argc, char** argv) {
   uint64_t steps = 1000000, seed = 1, show = 3;
+  fuzz::TModelOptions options;
   for (int i = 1; i < argc; i += 2) {
     const std::string arg = argv[i];
+    if (arg == "--rules") {
+      options.EditRules = true;
+      --i;  // a switch without a value
+      continue;
+    }
     if (arg == "--help") {
       Usage(stdout);
       return 0;
@@ -51,7 +59,7 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   uint64_t done = 0, divergences = 0;
   fuzz::TRandomSource source(static_cast<uint32_t>(seed));
-  auto model = std::make_unique<fuzz::TOperationModel>();
+  auto model = std::make_unique<fuzz::TOperationModel>(options);
   while (done < steps) {
     ++done;
     bool ok = model->Step(source);
@@ -59,7 +67,7 @@ int main(int argc, char** argv) {
     if (ok) continue;
     if (divergences++ < show) std::printf("divergence %llu at step %llu: %s\n", static_cast<unsigned long long>(divergences),
                                           static_cast<unsigned long long>(done), model->Divergence().c_str());
-    model = std::make_unique<fuzz::TOperationModel>();
+    model = std::make_unique<fuzz::TOperationModel>(options);
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("steps %llu, divergences %llu, time %.1f s\n", static_cast<unsigned long long>(done),

@@ -316,6 +316,10 @@ void TOperationModel::RunOperation(TChoiceSource& source) {
   };
   constexpr uint32_t undoRedoWeight = 6;
   constexpr uint32_t count = sizeof ops / sizeof ops[0];
+  if (FOptions.EditRules && source.Next(24) == 0) {
+    OpRules(source);
+    return;
+  }
   const uint32_t pick = source.Next(count + undoRedoWeight);
   if (pick < count) {
     (this->*ops[pick])(source);
@@ -734,10 +738,19 @@ void TOperationModel::RefPaste(const std::function<bool()>& call) {
   const bool editing = (q.GetOptions() & OptionBit(hoEditing)) != 0;
   // An empty control takes the bytes at its start, wherever its caret was left.
   const int32_t offset = Size() == 0 ? 0 : q.GetOffset();
+  // Pasting over writes from the selection's start, or the caret, growing the data past its end.
+  const bool over = q.GetPasteOverwrites() && !q.GetInsertMode();
+  const int32_t overAt = Q::Selected(q) ? Q::SelStart(q) : offset;
   const TBytes before = FBytes;
   call();
   if (!editing || FClipboard.empty()) return;
-  FBytes.insert(FBytes.begin() + offset, FClipboard.begin(), FClipboard.end());
+  if (over) {
+    const size_t replaced = std::min(FClipboard.size(), FBytes.size() - static_cast<size_t>(overAt));
+    FBytes.erase(FBytes.begin() + overAt, FBytes.begin() + overAt + static_cast<std::ptrdiff_t>(replaced));
+    FBytes.insert(FBytes.begin() + overAt, FClipboard.begin(), FClipboard.end());
+  } else {
+    FBytes.insert(FBytes.begin() + offset, FClipboard.begin(), FClipboard.end());
+  }
   Changed(before, true);
 }
 
@@ -867,6 +880,19 @@ void TOperationModel::OpSearch(TChoiceSource& source) {
   }
   if (found && q.GetOffset() != expected)
     Diverge(what + " put the caret on " + std::to_string(q.GetOffset()) + ", the match is at " + std::to_string(expected));
+}
+
+// The rules that leave the bytes to the reference as they are, but for where a paste writes.
+void TOperationModel::OpRules(TChoiceSource& source) {
+  TCustomQuindle& q = *FControl;
+  const bool on = source.Coin();
+  const std::string state = on ? "true" : "false";
+  switch (source.Next(4)) {
+    case 0: Note("SetExclusiveSelection(" + state + ")"); q.SetExclusiveSelection(on); break;
+    case 1: Note("SetArrowsStepBytes(" + state + ")"); q.SetArrowsStepBytes(on); break;
+    case 2: Note("SetDoubleClickSelects(" + state + ")"); q.SetDoubleClickSelects(on); break;
+    default: Note("SetPasteOverwrites(" + state + ")"); q.SetPasteOverwrites(on); break;
+  }
 }
 
 void TOperationModel::OpStyle(TChoiceSource& source) {

@@ -62,6 +62,9 @@ struct TModelOptions {
   bool LargeLoads = true;
   // How many operation descriptions to keep for a report (0: all).
   size_t TraceLength = 40;
+  // Switches the editing rules for selections, arrow steps, double clicks and pastes now and
+  // then. Off, the choices decode as they always did.
+  bool EditRules = false;
 };
 
 // One recorded change as the reference sees it: the whole data before and after.
@@ -127,6 +130,7 @@ class TOperationModel {
   void OpStyle(TChoiceSource& source);
   void OpExport(TChoiceSource& source);
   void OpFocus(TChoiceSource& source);
+  void OpRules(TChoiceSource& source);
 
   // What the clipboard's operations do to the reference.
   void RefCopy(const std::function<bool()>& call);
