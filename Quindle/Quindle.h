@@ -223,7 +223,8 @@ class TQuindleActsMgr : public TObject {
   uint64_t Position() const;
 
  private:
-  // Gives the newest change a new serial, for a change that grew into a new state in place.
+  // Gives the state the newest change brought a new serial, for a change that grew into a new
+  // state in place.
   void RenewNewest();
   // Notes that the newest change was made to empty data, so that its undo may empty the data.
   void MarkNewestFromEmpty();

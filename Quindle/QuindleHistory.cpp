@@ -108,8 +108,12 @@ bool TQuindleActsMgr::CanUndo() const { return FUndoHead != FUndoTail; }
 
 bool TQuindleActsMgr::CanRedo() const { return FRedoHead->Valid; }
 
+// Without a kept record (a limit of 0) the state is the base's.
 void TQuindleActsMgr::RenewNewest() {
-  if (CanUndo()) FSerials[static_cast<size_t>(FUndoHead->Prev - FUndoActs.data())] = FNextSerial++;
+  if (CanUndo())
+    FSerials[static_cast<size_t>(FUndoHead->Prev - FUndoActs.data())] = FNextSerial++;
+  else
+    FBaseSerial = FNextSerial++;
 }
 
 void TQuindleActsMgr::MarkNewestFromEmpty() {

@@ -61,8 +61,8 @@ void TCustomQuindle::CompleteInsertedByte(uint8_t value) {
   if (redo->Valid && redo->ActType == atInsert && redo->Offset == pending && redo->Data.size() == 1) {
     redo->Data[0] = static_cast<char>(value);
     if (FOptions & OptionBit(hoShowCaret)) redo->CaretDLen = static_cast<int32_t>(GetDLenByMove(1));
-    FActsMgr->RenewNewest();
   }
+  FActsMgr->RenewNewest();
   MarkModified(GetOffset(), 1);
   if (!IsUpdating()) {
     DrawCurItem(false);

@@ -125,22 +125,28 @@ TEST_F(EditRulesTest, TypingIntoEmptyDataDoesNothingUnlessItMayBeEmpty) {
 }
 
 TEST_F(EditRulesTest, CompletingAnInsertedByteGivesANewHistoryPosition) {
-  LoadBytes({0x11, 0x22});
-  control->SetInsertMode(true);
-  const uint64_t before = control->HistoryPosition();
-  Type("a");
-  const uint64_t halfTyped = control->HistoryPosition();
-  Type("b");
-  ASSERT_EQ(Bytes(), (Bytes_{0xAB, 0x11, 0x22}));
-  const uint64_t completed = control->HistoryPosition();
-  EXPECT_NE(completed, halfTyped);
-  EXPECT_NE(completed, before);
-  ASSERT_TRUE(control->Undo());  // the whole byte goes in one step
-  EXPECT_EQ(Bytes(), (Bytes_{0x11, 0x22}));
-  EXPECT_EQ(control->HistoryPosition(), before);
-  ASSERT_TRUE(control->Redo());
-  EXPECT_EQ(Bytes(), (Bytes_{0xAB, 0x11, 0x22}));
-  EXPECT_EQ(control->HistoryPosition(), completed);
+  // Without kept records (a limit of 0) the position is the history's base, renewed the same way.
+  for (const int32_t limit : {10, 0}) {
+    SCOPED_TRACE(limit);
+    control->SetUndoLimit(limit);
+    LoadBytes({0x11, 0x22});
+    control->SetInsertMode(true);
+    const uint64_t before = control->HistoryPosition();
+    Type("a");
+    const uint64_t halfTyped = control->HistoryPosition();
+    Type("b");
+    ASSERT_EQ(Bytes(), (Bytes_{0xAB, 0x11, 0x22}));
+    const uint64_t completed = control->HistoryPosition();
+    EXPECT_NE(completed, halfTyped);
+    EXPECT_NE(completed, before);
+    if (limit == 0) continue;
+    ASSERT_TRUE(control->Undo());  // the whole byte goes in one step
+    EXPECT_EQ(Bytes(), (Bytes_{0x11, 0x22}));
+    EXPECT_EQ(control->HistoryPosition(), before);
+    ASSERT_TRUE(control->Redo());
+    EXPECT_EQ(Bytes(), (Bytes_{0xAB, 0x11, 0x22}));
+    EXPECT_EQ(control->HistoryPosition(), completed);
+  }
 }
 
 TEST_F(EditRulesTest, AChangeAnOnChangeHandlerMakesEndsTheHalfTypedByte) {
