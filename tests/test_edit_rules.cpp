@@ -363,6 +363,21 @@ const KeyCase kKeyCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, KeySequenceTest, ::testing::ValuesIn(kKeyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(EditRulesTest, AnExclusiveShiftMoveChangesTheSelectionBeforeTheCaretMoves) {
+  LoadCounting(8);
+  control->SetExclusiveSelection(true);
+  Press(VK_TAB);
+  events.Clear();
+  Press(VK_RIGHT, ssShift);
+  EXPECT_EQ(events.Take(), (std::vector<std::string>{"selection", "caret"}));
+  Press(VK_LEFT, ssShift);  // back at the anchor: the selection goes
+  EXPECT_EQ(events.Take(), (std::vector<std::string>{"selection", "caret"}));
+  EXPECT_EQ(Selection(), "none");
+  Press(VK_LEFT, ssShift);  // at the start nothing moves and nothing is selected
+  EXPECT_TRUE(events.Take().empty());
+  EXPECT_EQ(Selection(), "none");
+}
+
 TEST_F(EditRulesTest, TheCaretAtTheAppendPositionDrawsAnEmptyCell) {
   LoadBytes({0x41, 0x42, 0x43, 0x44});
   control->SetAppendAtEnd(true);
