@@ -3,6 +3,7 @@
 // the records and enumerations, the history manager and the colour set.
 #pragma once
 
+#include "Quindle/QuindleVersion.h"
 #include "host/Classes.h"
 #include "host/Controls.h"
 #include "host/Graphics.h"
@@ -327,13 +328,13 @@ class TCustomQuindle : public TCustomControl {
   int32_t GetDataSize() const;
   /// Whether the control holds no bytes.
   bool IsEmpty() const;
-  /// How many rows of 16 bytes the given size fills, the last one possibly partial.
+  /// How many rows of GetBytesPerRow bytes the given size fills, the last one possibly partial.
   int32_t GetRowCount(int32_t size) const;
   /// The address of the first byte of a row.
   uint8_t* GetRowPointer(int32_t row) const;
   /// The address of the byte at a row and column.
   uint8_t* GetRowColPointer(int32_t row, int32_t col) const;
-  /// The byte offset of a row and column: 16 * row + col.
+  /// The byte offset of a row and column: GetBytesPerRow() * row + col.
   int32_t GetOffset(int32_t row, int32_t col) const;
   /// The caret's byte offset.
   int32_t GetOffset() const;
@@ -359,6 +360,8 @@ class TCustomQuindle : public TCustomControl {
   int32_t GetChrAreaLeft() const;
   /// The width a whole row needs, with the margin on both sides.
   int32_t GetRowTotalWidth() const;
+  /// The number of character cells a row takes: the address with ": ", three a byte in the hex area, one a byte in the character area; a hidden area takes none.
+  int32_t GetRowCells() const;
   /// Hit test: the screen row, column, area and digit under a client point; false when no byte is there.
   bool XYToRowCol(int32_t& row, int32_t& col, bool& inHexArea, bool& high, int32_t x, int32_t y) const;
   /// The option set (the Options property).
@@ -403,6 +406,44 @@ class TCustomQuindle : public TCustomControl {
   void SetOnCaretMove(TNotifyEvent handler) { FOnCaretMove = std::move(handler); }
   /// Dispatches the window messages the control handles itself, then the rest to the base class.
   void WndProc(TMessage& message) override;
+
+  // ---- row layout (QuindleLayout.cpp)
+  // A change of any of these keeps the caret on its byte and in view, updates the scroll bars and
+  // repaints the window once (at the end of an open update bracket). None is stored in a form.
+  /// The fewest bytes a row can show.
+  static constexpr int32_t MinBytesPerRow = 1;
+  /// The most bytes a row can show.
+  static constexpr int32_t MaxBytesPerRow = 256;
+  /// The most hex digits an address can be given.
+  static constexpr int32_t MaxAddressWidth = 16;
+  /// The number of bytes each row shows: the set count, or while fitting the count that fits the client width.
+  int32_t GetBytesPerRow() const { return FBytesPerRow; }
+  /// Sets the number of bytes a row shows (1..256, 16 by default); while fitting it is kept for when fitting ends. Raises EArgumentError outside 1..256, changing nothing.
+  void SetBytesPerRow(int32_t count);
+  /// True while the bytes per row follow the client width; off by default.
+  bool GetFitBytesPerRow() const { return FFitBytesPerRow; }
+  /// Makes each row show as many bytes as the client width has room for (at least one, a multiple of 8 once 8 fit), again at every resize; off: the set count again.
+  void SetFitBytesPerRow(bool fit);
+  /// The number shown as the address of the first byte (0 by default); addresses count on from it modulo 2^64.
+  uint64_t GetAddressOffset() const { return FAddressOffset; }
+  /// Sets the number shown as the first byte's address; data offsets stay as they are.
+  void SetAddressOffset(uint64_t offset);
+  /// The least number of hex digits an address is shown with; 0: as many as the largest address of the data needs, at least 8 (8 by default).
+  int32_t GetAddressWidth() const { return FAddressWidth; }
+  /// Sets the least number of address digits (0..16); an address that needs more is shown whole and the address area grows. Raises EArgumentError outside 0..16, changing nothing.
+  void SetAddressWidth(int32_t digits);
+  /// The number of hex digits every address is drawn with: the width, grown to what the largest address of the data needs.
+  int32_t GetAddressDigits() const;
+  /// The number shown as the address of a row: the address offset plus the row's first byte offset, modulo 2^64.
+  uint64_t GetRowAddress(int32_t row) const;
+  /// True while the address area is shown (the default).
+  bool GetShowAddress() const { return FShowAddress; }
+  /// Shows or hides the address area; hidden, the hex area starts at the left margin.
+  void SetShowAddress(bool show);
+  /// True while the character area is shown (the default).
+  bool GetShowCharacters() const { return FShowCharacters; }
+  /// Shows or hides the character area; hidden, the caret stays in the hex area and Tab does nothing.
+  void SetShowCharacters(bool show);
 
   // ---- data buffer (QuindleData.cpp)
   /// Replaces the data with a file's bytes; the caret goes to the start, the history and bookmarks stay.
@@ -506,6 +547,11 @@ class TCustomQuindle : public TCustomControl {
   void SetBookmark(int32_t index);
   /// Moves the caret to bookmark index (0..9) when it is set.
   void GotoBookmark(int32_t index);
+  /// Stores the first digit of the byte at offset in bookmark index (0..9), in the caret's area;
+  /// an index or offset outside does nothing.
+  void SetBookmarkAt(int32_t index, int32_t offset);
+  /// Forgets bookmark index (0..9); repaints while bookmark numbers are shown.
+  void ClearBookmark(int32_t index);
   /// Whether bookmark index (0..9) is set.
   bool BookmarkExists(int32_t index) const;
   /// Stores the caret in the bookmark named by a digit character.
@@ -554,7 +600,9 @@ class TCustomQuindle : public TCustomControl {
   AnsiString GetHexAreaStr(int32_t row) const;
   /// The character-area text of a row.
   AnsiString GetChrAreaStr(int32_t row) const;
-  /// The 16 characters the UTF-8 style draws for a row (Utf8CellGlyph of each byte, blanks past the data).
+  /// The address text of a row: GetAddressDigits upper-case hex digits of GetRowAddress, then ": ".
+  AnsiString GetAddressStr(int32_t row) const;
+  /// The characters the UTF-8 style draws for a row, one a byte (Utf8CellGlyph of each byte, blanks past the data).
   std::u32string GetUtf8AreaStr(int32_t row) const;
 
   // ---- painting and caret display (QuindlePaint.cpp)
@@ -724,6 +772,18 @@ class TCustomQuindle : public TCustomControl {
   int32_t BookmarkOnRow(int32_t row) const;
   /// The offset of the byte a bookmark is on, or -1 when it is not set.
   int32_t BookmarkOffset(int32_t index) const;
+  /// Forgets which bytes changed, keeping the modified flag; repaints while marking is on.
+  void ClearChangeMarks();
+  /// The bytes that the changes since the last call touched, in today's offsets: from Offset on,
+  /// Length bytes, or every byte to the end when a change moved the bytes behind it (Resized).
+  /// Empty (Length 0, Resized false) when nothing changed; taking it starts a new span.
+  struct TChangeSpan {
+    int64_t Offset = 0;    ///< the first byte touched
+    int64_t Length = 0;    ///< the bytes touched from Offset on, to the end of the data when Resized
+    bool Resized = false;  ///< a change inserted or deleted bytes
+  };
+  /// Takes the span of the changes since the last call (see TChangeSpan).
+  TChangeSpan TakeChangeSpan();
 
   // ---- insert mode (QuindleInsert.cpp)
   /// True while typing inserts new bytes instead of overwriting them; off by default.
@@ -921,6 +981,12 @@ class TCustomQuindle : public TCustomControl {
   bool RowHasChangedByte(int32_t row) const;
   bool FMarkChanges = false;
   std::vector<bool> FChanged;
+  // The span the changes since the last TakeChangeSpan touched: [FSpanFirst, FSpanEnd) in the
+  // data's offsets, FSpanFirst -1 for none.
+  void SpanTouched(int32_t offset, int32_t count, bool resized);
+  int64_t FSpanFirst = -1;
+  int64_t FSpanEnd = 0;
+  bool FSpanResized = false;
   TColor FChangedColor = clRed;
   bool FShowBookmarks = false;
   // The offset of a byte whose first digit was just inserted and whose second may follow; -1 when
@@ -954,6 +1020,31 @@ class TCustomQuindle : public TCustomControl {
 
   // Open update brackets (QuindleUpdate.cpp).
   int32_t FUpdateCount = 0;
+  // A layout change that a bracket held back: its end repaints the whole window.
+  bool FLayoutPending = false;
+
+  // The row layout (QuindleLayout.cpp). FBytesPerRow is the count in use, FSetBytesPerRow the one
+  // asked for, which fitting overrides.
+  int32_t FBytesPerRow = 16;
+  int32_t FSetBytesPerRow = 16;
+  bool FFitBytesPerRow = false;
+  uint64_t FAddressOffset = 0;
+  int32_t FAddressWidth = 8;
+  bool FShowAddress = true;
+  bool FShowCharacters = true;
+  // The address digits the scroll bars were last set up for; a size change that alters them
+  // lays the rows out again.
+  int32_t FLaidOutAddressDigits = 8;
+  // The address digits and row cells a count of bytes per row would give.
+  int32_t AddressDigitsFor(int32_t bytesPerRow) const;
+  int32_t RowCellsFor(int32_t bytesPerRow) const;
+  // The count that fits the client width.
+  int32_t FittingBytesPerRow() const;
+  // Puts a new count of bytes per row (or the same one, after another layout change) in place:
+  // rows, caret, view, scroll bars, one repaint.
+  void ApplyLayout(int32_t bytesPerRow);
+  // The count the layout should use now: the fitted one or the set one.
+  int32_t WantedBytesPerRow() const;
   // A scroll bar as the updates a bracket holds back leave it, by TScrollKind; the layer's bar is
   // set to it at the bracket's end.
   struct THeldScrollBar {

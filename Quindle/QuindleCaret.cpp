@@ -139,6 +139,21 @@ void TCustomQuindle::GotoBookmark(int32_t index) {
   DoCtrlQNumKey(static_cast<uint16_t>(DigitZero + index));
 }
 
+void TCustomQuindle::SetBookmarkAt(int32_t index, int32_t offset) {
+  if (index < 0 || index > 9 || offset < 0 || offset >= GetDataSize()) return;
+  TQuindleBookmark& mark = FBookmarks[index];
+  mark.Assigned = true;
+  mark.DLen = OffsetToDLen(offset);
+  mark.InHexArea = FInHexArea;
+  if (FShowBookmarks) DoPaint();
+}
+
+void TCustomQuindle::ClearBookmark(int32_t index) {
+  if (index < 0 || index > 9 || !FBookmarks[index].Assigned) return;
+  FBookmarks[index] = TQuindleBookmark{};
+  if (FShowBookmarks) DoPaint();
+}
+
 bool TCustomQuindle::BookmarkExists(int32_t index) const {
   if (index < 0 || index > 9) return false;
   return FBookmarks[index].Assigned;
@@ -157,8 +172,9 @@ void TCustomQuindle::DoCtrlQNumKey(uint16_t code) {
   if (code < DigitZero || code > DigitZero + 9) return;
   const TQuindleBookmark& mark = FBookmarks[code - DigitZero];
   if (!mark.Assigned) return;
-  // The area first, so that the move draws the caret in the area it returns to.
-  FInHexArea = mark.InHexArea;
+  // The area first, so that the move draws the caret in the area it returns to; a hidden
+  // character area leaves the caret in the hex area.
+  FInHexArea = mark.InHexArea || !FShowCharacters;
   MoveCaretTo(mark.DLen, false);
 }
 

@@ -15,8 +15,6 @@ const std::vector<TPropInfo>* QuindlePublishedProperties();
 
 namespace {
 
-constexpr int32_t RowBytes = 16;
-
 TComponent* CreateQuindle(TComponent* owner) { return new TQuindle(owner); }
 
 }  // namespace
@@ -96,16 +94,16 @@ int32_t TCustomQuindle::GetDataSize() const { return static_cast<int32_t>(FData-
 bool TCustomQuindle::IsEmpty() const { return GetDataSize() == 0; }
 
 int32_t TCustomQuindle::GetRowCount(int32_t size) const {
-  return size / RowBytes + (size % RowBytes != 0 ? 1 : 0);
+  return size / FBytesPerRow + (size % FBytesPerRow != 0 ? 1 : 0);
 }
 
 uint8_t* TCustomQuindle::GetRowPointer(int32_t row) const {
-  return static_cast<uint8_t*>(GetDataAddr()) + static_cast<ptrdiff_t>(row) * RowBytes;
+  return static_cast<uint8_t*>(GetDataAddr()) + static_cast<ptrdiff_t>(row) * FBytesPerRow;
 }
 
 uint8_t* TCustomQuindle::GetRowColPointer(int32_t row, int32_t col) const { return GetRowPointer(row) + col; }
 
-int32_t TCustomQuindle::GetOffset(int32_t row, int32_t col) const { return RowBytes * row + col; }
+int32_t TCustomQuindle::GetOffset(int32_t row, int32_t col) const { return FBytesPerRow * row + col; }
 
 int32_t TCustomQuindle::GetOffset() const { return GetOffset(FCaretRow, FCaretCol); }
 
@@ -127,8 +125,8 @@ void TCustomQuindle::PosToDLen(int64_t& dlen, int32_t row, int32_t col, bool hig
 
 void TCustomQuindle::DLenToPos(int32_t& row, int32_t& col, bool& high, int64_t dlen) const {
   const int32_t offset = DLenToOffset(dlen);
-  row = offset / RowBytes;
-  col = offset % RowBytes;
+  row = offset / FBytesPerRow;
+  col = offset % FBytesPerRow;
   high = dlen % 2 != 0;
 }
 
@@ -142,11 +140,15 @@ int64_t TCustomQuindle::OffsetToDLen(int32_t offset) const { return 2 * static_c
 
 int32_t TCustomQuindle::GetAddrAreaLeft() const { return FAddrAreaLeft; }
 
-int32_t TCustomQuindle::GetHexAreaLeft() const { return GetAddrAreaLeft() + 10 * FCharWidth; }
+// A hidden address area takes no cells; the digits and ": " otherwise.
+int32_t TCustomQuindle::GetHexAreaLeft() const {
+  const int32_t addressCells = FShowAddress ? GetAddressDigits() + 2 : 0;
+  return GetAddrAreaLeft() + addressCells * FCharWidth;
+}
 
-int32_t TCustomQuindle::GetChrAreaLeft() const { return GetHexAreaLeft() + 48 * FCharWidth; }
+int32_t TCustomQuindle::GetChrAreaLeft() const { return GetHexAreaLeft() + 3 * FBytesPerRow * FCharWidth; }
 
-int32_t TCustomQuindle::GetRowTotalWidth() const { return 74 * FCharWidth + 2 * FAddrAreaLeft; }
+int32_t TCustomQuindle::GetRowTotalWidth() const { return GetRowCells() * FCharWidth + 2 * FAddrAreaLeft; }
 
 bool TCustomQuindle::XYToRowCol(int32_t& row, int32_t& col, bool& inHexArea, bool& high, int32_t x,
                                 int32_t y) const {
@@ -159,15 +161,18 @@ bool TCustomQuindle::XYToRowCol(int32_t& row, int32_t& col, bool& inHexArea, boo
     if (s * FCharHeight <= y && y <= (s + 1) * FCharHeight) row = s;
 
   const int32_t unshiftedX = x + FLeftCol * FCharWidth;
-  for (int32_t c = 0; c < RowBytes; ++c) {
-    const int32_t hexLeft = GetHexAreaLeft() + 3 * c * FCharWidth;
+  const int32_t hexAreaLeft = GetHexAreaLeft();
+  const int32_t chrAreaLeft = GetChrAreaLeft();
+  for (int32_t c = 0; c < FBytesPerRow; ++c) {
+    const int32_t hexLeft = hexAreaLeft + 3 * c * FCharWidth;
     if (hexLeft <= unshiftedX && unshiftedX <= hexLeft + 3 * FCharWidth) {
       col = c;
       inHexArea = true;
       high = unshiftedX <= hexLeft + FCharWidth;
       break;
     }
-    const int32_t chrLeft = GetChrAreaLeft() + c * FCharWidth;
+    if (!FShowCharacters) continue;
+    const int32_t chrLeft = chrAreaLeft + c * FCharWidth;
     if (chrLeft <= unshiftedX && unshiftedX <= chrLeft + FCharWidth) {
       col = c;
       inHexArea = false;
@@ -178,11 +183,12 @@ bool TCustomQuindle::XYToRowCol(int32_t& row, int32_t& col, bool& inHexArea, boo
 
   if (row == -1 || col == -1) return false;
   // The append position's cell is hit as a whole, on the first digit it has.
-  if (FAppendAtEnd && GetOffset(FTopRow + row, col) == GetDataSize()) {
+  if (FAppendAtEnd && static_cast<int64_t>(FTopRow + row) * FBytesPerRow + col == GetDataSize()) {
     high = true;
     return true;
   }
-  return GetDLen(FTopRow + row, col, high) <= 2 * static_cast<int64_t>(GetDataSize());
+  // In 64 bits: a screen row below the last row of the largest data lies past the 32-bit range.
+  return static_cast<int64_t>(FTopRow + row) * FBytesPerRow + col < GetDataSize();
 }
 
 // ---- options and events ------------------------------------------------------------------------

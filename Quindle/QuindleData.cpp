@@ -123,6 +123,8 @@ int32_t TCustomQuindle::SaveToBuffer(void* buffer, int32_t count) {
 void TCustomQuindle::DataLoaded() {
   FPendingInsert = -1;
   ResetMarks();
+  TakeChangeSpan();
+  SpanTouched(0, GetDataSize(), true);
   FRowCount = GetRowCount(GetDataSize());
   FCaretRow = 0;
   FCaretCol = 0;
@@ -131,6 +133,7 @@ void TCustomQuindle::DataLoaded() {
   FInHexArea = true;
   FCaretHigh = true;
   RestrictSelection();
+  FLaidOutAddressDigits = GetAddressDigits();
   UpdateVertScrollBar();
   UpdateHorzScrollBar();
   DoResize();
@@ -245,7 +248,11 @@ void TCustomQuindle::FinishResizingChange() {
   UpdateVertScrollBar();
   // Painting draws nothing without data, so the window clears what the bytes left on it.
   if (IsEmpty()) Invalidate();
-  DoPaint();
+  // Addresses that now need another number of digits widen or narrow every row.
+  if (GetAddressDigits() != FLaidOutAddressDigits)
+    ApplyLayout(WantedBytesPerRow());
+  else
+    DoPaint();
   DoOnChange();
 }
 

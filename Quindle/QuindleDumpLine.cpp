@@ -186,6 +186,32 @@ char* WriteLine(char* out, uint64_t rowOffset, const uint8_t* bytes, int count, 
   return WriteChrArea(out, bytes, count, true, shown);
 }
 
+char* WriteLayoutLine(char* out, uint64_t address, const uint8_t* bytes, int count, const TLineLayout& layout,
+                      TColumns shown) {
+  const int perRow = layout.BytesPerRow;
+  if (perRow == kBytesPerRow && layout.AddressDigits == 8 && layout.WithChars)
+    return WriteLine(out, address, bytes, count, layout.WithAddress, shown);
+  if (layout.WithAddress) {
+    int digits = layout.AddressDigits;
+    while (digits < 16 && (address >> (4 * digits)) != 0) ++digits;
+    for (int k = digits - 1; k >= 0; --k) *out++ = kDigits[(address >> (4 * k)) & 15];
+    *out++ = ':';
+    *out++ = ' ';
+  }
+  const auto isShown = [&](int i) { return i < count && i >= shown.First && i <= shown.Last; };
+  for (int i = 0; i < perRow; ++i, out += 3) {
+    if (!isShown(i)) {
+      std::memset(out, ' ', 3);
+      continue;
+    }
+    std::memcpy(out, &kDigitPairs[2 * bytes[i]], 2);
+    out[2] = i % 8 == 7 && i != perRow - 1 ? '-' : ' ';
+  }
+  if (!layout.WithChars) return out;
+  for (int i = 0; i < perRow; ++i) *out++ = isShown(i) ? kDotted[bytes[i]] : ' ';
+  return out;
+}
+
 }  // namespace QuindleDumpLine
 
 }  // namespace quindle

@@ -41,6 +41,21 @@ char* WriteAddress(char* out, uint64_t offset);
 char* WriteLine(char* out, uint64_t rowOffset, const uint8_t* bytes, int count, bool withAddress,
                 TColumns shown = {});
 
+// A row layout of the control's: the bytes a row holds, the least number of address digits, and
+// which parts a line has. A line is at most 16 + 2 + 4 * BytesPerRow characters.
+struct TLineLayout {
+  int BytesPerRow = kBytesPerRow;  // 1..256
+  int AddressDigits = 8;           // 1..16; an address that needs more digits gets them
+  bool WithAddress = true;
+  bool WithChars = true;
+};
+
+// A whole dump line in a layout: the address (at least layout.AddressDigits digits, then ": "),
+// the hex area with "-" between groups of eight bytes, and the character area with dots. The
+// default layout writes WriteLine's line. Returns the end.
+char* WriteLayoutLine(char* out, uint64_t address, const uint8_t* bytes, int count, const TLineLayout& layout,
+                      TColumns shown);
+
 }  // namespace QuindleDumpLine
 
 }  // namespace quindle

@@ -30,30 +30,40 @@ void TCustomQuindle::GetEditorText(TStrings* lines, bool withAddress, bool selec
   if (lines == nullptr) return;
   TUpdateBracket bracket(*lines);
 
+  const int32_t perRow = FBytesPerRow;
   int32_t firstRow = 0, lastRow = FRowCount - 1;
   int32_t selFirst = 0, selLast = GetDataSize() - 1;
   if (selectionOnly && GetSelLength() == 0) lastRow = -1;
   if (selectionOnly && GetSelLength() > 0) {
     selFirst = GetSelStart();
     selLast = selFirst + GetSelLength() - 1;
-    firstRow = selFirst / QuindleDumpLine::kBytesPerRow;
-    lastRow = selLast / QuindleDumpLine::kBytesPerRow;
+    firstRow = selFirst / perRow;
+    lastRow = selLast / perRow;
   }
   const int32_t count = std::max(lastRow - firstRow + 1, 0);
+
+  // The lines follow the rows as shown: their width, their addresses and their areas.
+  QuindleDumpLine::TLineLayout layout;
+  layout.BytesPerRow = perRow;
+  layout.AddressDigits = GetAddressDigits();
+  layout.WithAddress = withAddress;
+  layout.WithChars = FShowCharacters;
+  // Every address has the same number of digits, so every line has the same length.
+  const size_t width = static_cast<size_t>((withAddress ? layout.AddressDigits + 2 : 0) + 3 * perRow +
+                                           (FShowCharacters ? perRow : 0));
 
   const int32_t size = GetDataSize();
   lines->Rebuild(count, [&](int index, AnsiString& line) {
     const int32_t row = firstRow + index;
-    const int32_t rowOffset = row * QuindleDumpLine::kBytesPerRow;
-    const int bytes = std::min<int32_t>(QuindleDumpLine::kBytesPerRow, size - rowOffset);
+    const int32_t rowOffset = row * perRow;
+    const int bytes = std::min<int32_t>(perRow, size - rowOffset);
     QuindleDumpLine::TColumns shown;
-    if (selectionOnly && row == firstRow) shown.First = selFirst % QuindleDumpLine::kBytesPerRow;
-    if (selectionOnly && row == lastRow) shown.Last = selLast % QuindleDumpLine::kBytesPerRow;
-    // Offsets of the data fit in eight digits, so every line has the same length.
-    line.resize(static_cast<size_t>((withAddress ? QuindleDumpLine::kAddressWidth : 0) +
-                                    QuindleDumpLine::kHexAreaWidth + QuindleDumpLine::kChrAreaWidth));
-    char* end = QuindleDumpLine::WriteLine(line.data(), static_cast<uint64_t>(rowOffset), GetRowPointer(row), bytes,
-                                           withAddress, shown);
+    shown.Last = perRow - 1;
+    if (selectionOnly && row == firstRow) shown.First = selFirst % perRow;
+    if (selectionOnly && row == lastRow) shown.Last = selLast % perRow;
+    line.resize(width);
+    char* end = QuindleDumpLine::WriteLayoutLine(line.data(), GetRowAddress(row), GetRowPointer(row), bytes, layout,
+                                                 shown);
     line.resize(static_cast<size_t>(end - line.data()));
   }, true);
 }

@@ -174,7 +174,7 @@ void TCustomQuindle::DoUpKey(bool extend) {
     DoCtrlUpKey(false);
     return;
   }
-  StepCaret(-32, extend, true);
+  StepCaret(-2 * static_cast<int64_t>(GetBytesPerRow()), extend, true);
 }
 
 void TCustomQuindle::DoDownKey(bool extend) {
@@ -182,7 +182,7 @@ void TCustomQuindle::DoDownKey(bool extend) {
     DoCtrlDownKey(false);
     return;
   }
-  StepCaret(32, extend, false);
+  StepCaret(2 * static_cast<int64_t>(GetBytesPerRow()), extend, false);
 }
 
 // Stepping by bytes in the hex area lands on the first digit of the byte before or after the
@@ -233,14 +233,14 @@ void TCustomQuindle::DoEndKey(bool extend) {
   }
   const int64_t dlen = GetDLen();
   const int32_t oldOffset = GetOffset();
-  if (FAppendAtEnd && FCaretRow == GetDataSize() / 16) {
+  if (FAppendAtEnd && FCaretRow == GetDataSize() / FBytesPerRow) {
     // The row that holds the append position ends there.
     if (oldOffset == GetDataSize()) return;
-    FCaretCol = GetDataSize() % 16;
+    FCaretCol = GetDataSize() % FBytesPerRow;
     FCaretHigh = true;
   } else {
-    if (dlen % 32 == 0 || dlen == 2 * static_cast<int64_t>(GetDataSize())) return;
-    FCaretCol = FCaretRow == FRowCount - 1 ? (GetDataSize() - 1) % 16 : 15;
+    if (dlen % (2 * static_cast<int64_t>(FBytesPerRow)) == 0 || dlen == 2 * static_cast<int64_t>(GetDataSize())) return;
+    FCaretCol = FCaretRow == FRowCount - 1 ? (GetDataSize() - 1) % FBytesPerRow : FBytesPerRow - 1;
     FCaretHigh = false;
   }
   SelectAlongMove(oldOffset, GetOffset(), extend, false, false);
@@ -311,7 +311,7 @@ void TCustomQuindle::DoPageDownKey(bool extend) {
     if (FCaretRow > FTopRow)
       --FCaretRow;
     else
-      FCaretCol = (GetDataSize() - 1) % 16;
+      FCaretCol = (GetDataSize() - 1) % FBytesPerRow;
   }
   SelectAlongMove(oldOffset, GetOffset(), extend, false, true);
   UpdateScrollPos(skVertical, FTopRow);
@@ -364,7 +364,9 @@ void TCustomQuindle::DoCtrlPageDownKey(bool extend) {
 
 // ---- area, style, block and bookmark commands ----------------------------------------------
 
+// Without the character area there is no other area to go to.
 void TCustomQuindle::DoTabKey() {
+  if (!FShowCharacters) return;
   const bool draw = !IsUpdating();
   if (draw) DrawCurItem(false);
   FInHexArea = !FInHexArea;

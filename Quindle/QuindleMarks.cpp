@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Marks drawn on the bytes at the host's request: bytes changed since the last load or
 // ClearModified, kept as one flag per byte through every insertion, deletion and overwrite, and
-// the numbers of the bookmarks in the address column.
+// the numbers of the bookmarks in the address column; and the span of bytes the changes touched,
+// for hosts that follow the data piece by piece.
 #include "Quindle/Quindle.h"
 
 #include <algorithm>
@@ -28,8 +29,8 @@ bool TCustomQuindle::IsByteChanged(int32_t offset) const {
 }
 
 bool TCustomQuindle::RowHasChangedByte(int32_t row) const {
-  const int64_t first = static_cast<int64_t>(row) * 16;
-  for (int64_t i = first; i < first + 16; ++i)
+  const int64_t first = static_cast<int64_t>(row) * FBytesPerRow;
+  for (int64_t i = first; i < first + FBytesPerRow; ++i)
     if (IsByteChanged(static_cast<int32_t>(i))) return true;
   return false;
 }
@@ -46,7 +47,41 @@ void TCustomQuindle::ResetMarks() {
   FChanged.shrink_to_fit();
 }
 
+void TCustomQuindle::ClearChangeMarks() {
+  if (!FMarkChanges) return;
+  ResetMarks();
+  DoPaint();
+}
+
+void TCustomQuindle::SpanTouched(int32_t offset, int32_t count, bool resized) {
+  if (offset < 0 || count <= 0) return;
+  const int64_t end = static_cast<int64_t>(offset) + count;
+  if (FSpanFirst < 0) {
+    FSpanFirst = offset;
+    FSpanEnd = end;
+  } else {
+    FSpanFirst = std::min<int64_t>(FSpanFirst, offset);
+    FSpanEnd = std::max(FSpanEnd, end);
+  }
+  FSpanResized = FSpanResized || resized;
+}
+
+TCustomQuindle::TChangeSpan TCustomQuindle::TakeChangeSpan() {
+  TChangeSpan span;
+  if (FSpanFirst >= 0) {
+    const int64_t size = GetDataSize();
+    span.Offset = std::min<int64_t>(FSpanFirst, size);
+    span.Resized = FSpanResized;
+    span.Length = FSpanResized ? size - span.Offset : std::min(FSpanEnd, size) - span.Offset;
+  }
+  FSpanFirst = -1;
+  FSpanEnd = 0;
+  FSpanResized = false;
+  return span;
+}
+
 void TCustomQuindle::MarkModified(int32_t offset, int32_t count) {
+  SpanTouched(offset, count, false);
   if (!FMarkChanges || count <= 0 || offset < 0) return;
   if (FChanged.empty()) FChanged.assign(static_cast<size_t>(GetDataSize()), false);
   const size_t end = std::min(FChanged.size(), static_cast<size_t>(offset) + static_cast<size_t>(count));
@@ -54,6 +89,7 @@ void TCustomQuindle::MarkModified(int32_t offset, int32_t count) {
 }
 
 void TCustomQuindle::MarkInserted(int32_t offset, int32_t count) {
+  SpanTouched(offset, count, true);
   if (!FMarkChanges || count <= 0 || offset < 0) return;
   // Called once the data has its new size.
   if (FChanged.empty()) FChanged.assign(static_cast<size_t>(std::max(0, GetDataSize() - count)), false);
@@ -62,6 +98,7 @@ void TCustomQuindle::MarkInserted(int32_t offset, int32_t count) {
 }
 
 void TCustomQuindle::MarkDeleted(int32_t offset, int32_t count) {
+  SpanTouched(offset, count, true);
   if (!FMarkChanges || count <= 0 || offset < 0 || static_cast<size_t>(offset) >= FChanged.size()) return;
   const size_t end = std::min(FChanged.size(), static_cast<size_t>(offset) + static_cast<size_t>(count));
   FChanged.erase(FChanged.begin() + offset, FChanged.begin() + static_cast<std::ptrdiff_t>(end));
@@ -81,7 +118,7 @@ int32_t TCustomQuindle::BookmarkOffset(int32_t index) const {
 int32_t TCustomQuindle::BookmarkOnRow(int32_t row) const {
   for (int32_t i = 0; i <= 9; ++i) {
     const TQuindleBookmark& b = FBookmarks[i];
-    if (b.Assigned && DLenToOffset(b.DLen) / 16 == row) return i;
+    if (b.Assigned && DLenToOffset(b.DLen) / FBytesPerRow == row) return i;
   }
   return -1;
 }

@@ -24,8 +24,6 @@ void Draw(TCustomQuindle& control, Step step) {
   }
 }
 
-constexpr int32_t RowBytes = 16;
-constexpr int32_t RowCells = 74;
 constexpr char HexDigits[] = "0123456789ABCDEF";
 
 // The colour halfway between a pair's fore and back colours.
@@ -108,64 +106,72 @@ void TCustomQuindle::DrawOneRow(int32_t screenRow, int32_t row) {
 }
 
 void TCustomQuindle::DrawSpcRow(int32_t screenRow) {
-  DrawText(GetAddrAreaLeft(), screenRow * FCharHeight, AnsiString(RowCells, ' '), FColors->DrawnHexColor());
+  DrawText(GetAddrAreaLeft(), screenRow * FCharHeight, AnsiString(static_cast<size_t>(GetRowCells()), ' '),
+           FColors->DrawnHexColor());
 }
 
 void TCustomQuindle::DrawAddrRow(int32_t screenRow, int32_t row) {
   const int32_t y = screenRow * FCharHeight;
-  // The margin stays where it is when the view scrolls sideways.
-  const TCharAttr addressColor = FColors->DrawnAddressColor();
+  // The margin stays where it is when the view scrolls sideways; without the address it takes
+  // the colour of the hex area that starts behind it.
+  const TCharAttr addressColor = FShowAddress ? FColors->DrawnAddressColor() : FColors->DrawnHexColor();
   Canvas()->Brush().Color = addressColor.BackColor;
   Canvas()->FillRect(Rect(0, y, GetAddrAreaLeft(), y + FCharHeight));
-  const uint32_t address = static_cast<uint32_t>(row) * RowBytes;
-  DrawText(GetAddrAreaLeft(), y, IntToHex(address, 8) + ": ", addressColor);
+  if (!FShowAddress) return;
+  DrawText(GetAddrAreaLeft(), y, GetAddressStr(row), addressColor);
   // A bookmarked row shows the bookmark's number over its colon, in the colours swapped.
   const int32_t bookmark = FShowBookmarks ? BookmarkOnRow(row) : -1;
   if (bookmark >= 0)
-    DrawText(GetAddrAreaLeft() + 8 * FCharWidth, y, AnsiString(1, static_cast<char>('0' + bookmark)),
+    DrawText(GetAddrAreaLeft() + GetAddressDigits() * FCharWidth, y, AnsiString(1, static_cast<char>('0' + bookmark)),
              GetCharAttr(addressColor.BackColor, addressColor.ForeColor));
 }
 
 void TCustomQuindle::DrawHexRow(int32_t screenRow, int32_t row) {
   const AnsiString text = GetHexAreaStr(row);
   const int32_t y = screenRow * FCharHeight;
-  for (int32_t c = 0; c < RowBytes; ++c) {
+  const int32_t hexLeft = GetHexAreaLeft();
+  for (int32_t c = 0; c < FBytesPerRow; ++c) {
     const TCharAttr colors = GetCharAttrByRowCol(row, c, true);
-    const int32_t x = GetHexAreaLeft() + 3 * c * FCharWidth;
+    const int32_t x = hexLeft + 3 * c * FCharWidth;
     // The separator after the last selected byte and after the row's last byte keeps the
     // area colours, so a selection never runs past its end.
-    if (GetOffset(row, c) == FSelEnd || c == RowBytes - 1) {
+    if (GetOffset(row, c) == FSelEnd || c == FBytesPerRow - 1) {
       DrawText(x, y, text.substr(3 * c, 2), colors);
-      DrawText(GetHexAreaLeft() + (3 * c + 2) * FCharWidth, y, text.substr(3 * c + 2, 1), FColors->DrawnHexColor());
+      DrawText(hexLeft + (3 * c + 2) * FCharWidth, y, text.substr(3 * c + 2, 1), FColors->DrawnHexColor());
     } else {
       DrawText(x, y, text.substr(3 * c, 3), colors);
     }
   }
+  // Without the character area the hex area's colour runs to the right edge.
+  if (FShowCharacters) return;
+  Canvas()->Brush().Color = FColors->DrawnHexColor().BackColor;
+  Canvas()->FillRect(Rect(GetChrAreaLeft() - FLeftCol * FCharWidth, y, ClientWidth(), y + FCharHeight));
 }
 
 void TCustomQuindle::DrawChrRow(int32_t screenRow, int32_t row) {
+  if (!FShowCharacters) return;
   const AnsiString text = GetChrAreaStr(row);
   const int32_t y = screenRow * FCharHeight;
 
   const TCharAttr charColor = FColors->DrawnCharColor();
   Canvas()->Brush().Color = charColor.BackColor;
-  Canvas()->FillRect(Rect(GetChrAreaLeft() + (RowBytes - FLeftCol) * FCharWidth, y, ClientWidth(), y + FCharHeight));
+  Canvas()->FillRect(Rect(GetChrAreaLeft() + (FBytesPerRow - FLeftCol) * FCharWidth, y, ClientWidth(), y + FCharHeight));
 
   const int32_t rowStart = GetOffset(row, 0);
   // A row with changed bytes goes in runs of one colour each, the selection's included.
   if (FMarkChanges && RowHasChangedByte(row)) {
-    const int32_t shown = std::min<int32_t>(RowBytes, GetDataSize() - rowStart);
+    const int32_t shown = std::min<int32_t>(FBytesPerRow, GetDataSize() - rowStart);
     int32_t first = 0;
-    while (first < RowBytes) {
+    while (first < FBytesPerRow) {
       const TCharAttr colors = first < shown ? GetCharAttrByRowCol(row, first, false) : charColor;
       int32_t end = first + 1;
-      while (end < RowBytes && (end < shown ? GetCharAttrByRowCol(row, end, false) : charColor) == colors) ++end;
+      while (end < FBytesPerRow && (end < shown ? GetCharAttrByRowCol(row, end, false) : charColor) == colors) ++end;
       DrawStrForChrRow(text.substr(first, end - first), screenRow, first, colors);
       first = end;
     }
     return;
   }
-  const bool touchesSelection = FSelected && rowStart <= FSelEnd && rowStart + RowBytes - 1 >= FSelStart;
+  const bool touchesSelection = FSelected && rowStart <= FSelEnd && rowStart + FBytesPerRow - 1 >= FSelStart;
   if (!touchesSelection) {
     DrawStrForChrRow(text, screenRow, 0, charColor);
     return;
@@ -174,7 +180,7 @@ void TCustomQuindle::DrawChrRow(int32_t screenRow, int32_t row) {
   // Before, inside and after the selection.
   AnsiString runs[3];
   int run = 0;
-  for (int32_t c = 0; c < RowBytes; ++c) {
+  for (int32_t c = 0; c < FBytesPerRow; ++c) {
     const int32_t offset = rowStart + c;
     if (FSelStart <= offset && offset <= FSelEnd)
       run = 1;
@@ -241,6 +247,7 @@ void TCustomQuindle::DrawHexItem(int32_t screenRow, int32_t col, const TCharAttr
 }
 
 void TCustomQuindle::DrawChrItem(int32_t screenRow, int32_t col, const TCharAttr& colors) {
+  if (!FShowCharacters) return;
   const int32_t offset = GetOffset(FTopRow + screenRow, col);
   const AnsiString text = offset >= 0 && offset < GetDataSize()
                               ? AnsiString(1, static_cast<char>(*GetRowColPointer(FTopRow + screenRow, col)))

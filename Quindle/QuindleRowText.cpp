@@ -7,7 +7,6 @@ namespace quindle {
 
 namespace {
 
-constexpr int32_t RowBytes = 16;
 constexpr char HexDigits[] = "0123456789ABCDEF";
 
 TColor PairColor(const TCharAttr& pair, int32_t index) { return index == 0 ? pair.BackColor : pair.ForeColor; }
@@ -110,48 +109,59 @@ TCharAttr TQuindleColors::DrawnCharColor() const {
 
 namespace {
 
-// The number of bytes a row shows: 16, or what is left on the last row. A row outside the data
-// shows none, so that no caller reads past the buffer.
-int32_t ShownBytes(int32_t row, int32_t rowCount, int32_t dataSize) {
+// The number of bytes a row shows: a whole row, or what is left on the last row. A row outside
+// the data shows none, so that no caller reads past the buffer.
+int32_t ShownBytes(int32_t row, int32_t rowCount, int32_t dataSize, int32_t rowBytes) {
   if (row < 0 || row >= rowCount) return 0;
-  if (row < rowCount - 1) return RowBytes;
-  const int32_t rest = dataSize % RowBytes;
-  return rest == 0 ? RowBytes : rest;
+  if (row < rowCount - 1) return rowBytes;
+  const int32_t rest = dataSize % rowBytes;
+  return rest == 0 ? rowBytes : rest;
 }
+
+// The separator behind byte column col of a row of rowBytes: "-" between two groups of eight.
+char SeparatorAfter(int32_t col, int32_t rowBytes) { return col % 8 == 7 && col != rowBytes - 1 ? '-' : ' '; }
 
 }  // namespace
 
 AnsiString TCustomQuindle::GetHexAreaStr(int32_t row) const {
-  const int32_t shown = ShownBytes(row, FRowCount, GetDataSize());
+  const int32_t shown = ShownBytes(row, FRowCount, GetDataSize(), FBytesPerRow);
   AnsiString text;
-  text.reserve(3 * RowBytes);
+  text.reserve(static_cast<size_t>(3 * FBytesPerRow));
   const uint8_t* bytes = shown > 0 ? GetRowPointer(row) : nullptr;
   for (int32_t i = 0; i < shown; ++i) {
     text += HexDigits[bytes[i] >> 4];
     text += HexDigits[bytes[i] & 0x0F];
-    text += i == 7 ? '-' : ' ';
+    text += SeparatorAfter(i, FBytesPerRow);
   }
-  text.append(static_cast<size_t>(3 * (RowBytes - shown)), ' ');
+  text.append(static_cast<size_t>(3 * (FBytesPerRow - shown)), ' ');
   return text;
 }
 
 AnsiString TCustomQuindle::GetChrAreaStr(int32_t row) const {
-  const int32_t shown = ShownBytes(row, FRowCount, GetDataSize());
+  const int32_t shown = ShownBytes(row, FRowCount, GetDataSize(), FBytesPerRow);
   AnsiString text;
-  text.reserve(RowBytes);
+  text.reserve(static_cast<size_t>(FBytesPerRow));
   if (shown > 0) text.assign(reinterpret_cast<const char*>(GetRowPointer(row)), static_cast<size_t>(shown));
-  text.append(static_cast<size_t>(RowBytes - shown), ' ');
+  text.append(static_cast<size_t>(FBytesPerRow - shown), ' ');
   return text;
 }
 
 std::u32string TCustomQuindle::GetUtf8AreaStr(int32_t row) const {
-  const int32_t shown = ShownBytes(row, FRowCount, GetDataSize());
-  std::u32string text(static_cast<size_t>(RowBytes), U' ');
+  const int32_t shown = ShownBytes(row, FRowCount, GetDataSize(), FBytesPerRow);
+  std::u32string text(static_cast<size_t>(FBytesPerRow), U' ');
   if (shown == 0) return text;
   const auto* data = static_cast<const uint8_t*>(GetDataAddr());
   for (int32_t c = 0; c < shown; ++c)
     text[static_cast<size_t>(c)] = Utf8CellGlyph(Utf8CellAt(data, GetDataSize(), GetOffset(row, c)));
   return text;
+}
+
+AnsiString TCustomQuindle::GetAddressStr(int32_t row) const {
+  const uint64_t address = GetRowAddress(row);
+  const int32_t digits = GetAddressDigits();
+  AnsiString text(static_cast<size_t>(digits), '0');
+  for (int32_t k = 0; k < digits; ++k) text[static_cast<size_t>(digits - 1 - k)] = HexDigits[(address >> (4 * k)) & 0x0F];
+  return text + ": ";
 }
 
 TCharAttr TCustomQuindle::GetCharAttrByRowCol(int32_t row, int32_t col, bool inHexArea) const {

@@ -186,6 +186,11 @@ void TCustomQuindle::DoResize() {
   // Nothing to lay out before the window exists and the cell is measured.
   if (!HandleAllocated() || FCharHeight == 0 || FCharWidth == 0) return;
   FVisibleRows = ClientHeight() / FCharHeight;
+  // A fitted row count follows the new width; laying the rows out again does the rest.
+  if (FFitBytesPerRow) {
+    const int32_t fitting = FittingBytesPerRow();
+    if (fitting != FBytesPerRow) return ApplyLayout(fitting);
+  }
   // When the shifted row now ends inside the client area, move it right until its end reaches
   // the right edge again, or back to the left edge when the whole row fits.
   const int32_t total = GetRowTotalWidth();

@@ -39,6 +39,12 @@ void TCustomQuindle::EndUpdate() {
     UpdateScrollPage(kind, static_cast<int32_t>(held.nPage));
     UpdateScrollPos(kind, held.nPos);
   }
+  // A layout change inside the bracket may have left the rows narrower than what is drawn.
+  if (FLayoutPending) {
+    FLayoutPending = false;
+    if (HandleAllocated()) Invalidate();
+    return;
+  }
   DoPaint();
 }
 

@@ -114,6 +114,8 @@ void RegisterDumpBenchmarks();
 void RegisterFileBenchmarks();
 void RegisterEditBenchmarks();
 void RegisterBatchBenchmarks();
+void RegisterAnalysisBenchmarks();
+void RegisterStoreBenchmarks();
 
 // The child mode that measures the peak memory of one load: loads the file into a fresh control
 // and writes the process's peak resident size in KiB into `report`. The process measures itself:

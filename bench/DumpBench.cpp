@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Hex-dump speed in lines per second on one 64 MiB file: the control's text export, first in a
 // fresh process and then repeated into the same list, and the quindle-dump program, against xxd,
-// all writing 16 bytes per line.
+// all writing 16 bytes per line; and the repeated export of rows of 32 bytes, in bytes per second
+// against that of 16.
 #include "bench/BenchSupport.h"
 
 #include "host/Classes.h"
@@ -114,6 +115,37 @@ void BenchRepeatedExport(benchmark::State& state) {
   ReportLines(state, timer.PerIteration(), "GetEditorText repeated");
 }
 
+// The same with 32 bytes a row, which the export writes byte by byte: its bytes per second
+// against those of the 16-byte rows.
+void BenchRepeatedWideExport(benchmark::State& state) {
+  constexpr int32_t perRow = 32;
+  ReleaseContent();
+  TCustomQuindle& q = Control();
+  q.LoadFromFile(DumpFile());
+  q.SetBytesPerRow(perRow);
+  TLapTimer timer(state);
+  {
+    TStringList lines;
+    q.GetEditorText(&lines, true, false);
+    for (auto _ : state) {
+      timer.Start();
+      q.GetEditorText(&lines, true, false);
+      timer.Stop();
+      if (lines.Count() != static_cast<int>(kDumpSize / perRow)) {
+        state.SkipWithError("the export has the wrong number of lines");
+        break;
+      }
+    }
+  }
+  q.SetBytesPerRow(16);
+  ReleaseContent();
+  if (state.error_occurred()) return;
+  const double bytesPerSecond = static_cast<double>(kDumpSize) / timer.PerIteration();
+  state.counters["bytes/s"] = bytesPerSecond;
+  const double narrow = FigureOr("GetEditorText repeated", 0) * 16;
+  if (narrow > 0) SetFigure("GetEditorText repeated 32/16 bytes per row", bytesPerSecond / narrow);
+}
+
 }  // namespace
 
 int ExportOnceAndExit(const std::string& path, const std::string& report) {
@@ -147,6 +179,9 @@ void RegisterDumpBenchmarks() {
           TGoalKind::AtLeast, 3);
   AddGoal("GetEditorText of 64MiB, repeated export, lines/s / xxd", "GetEditorText repeated / xxd", TGoalKind::AtLeast,
           6);
+  Register("GetEditorText repeated, 32 bytes per row" + size, BenchRepeatedWideExport)->MinTime(1);
+  AddGoal("GetEditorText repeated, 32 bytes per row, bytes/s / 16 bytes per row",
+          "GetEditorText repeated 32/16 bytes per row", TGoalKind::Info, 0);
   AddGoal("xxd lines/s (millions)", "xxd Mlines/s", TGoalKind::Info, 0);
 }
 

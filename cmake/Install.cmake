@@ -16,16 +16,26 @@ set(QUINDLE_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Quindle)
 set(QUINDLE_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 set(QUINDLE_INSTALL_HEADERDIR ${CMAKE_INSTALL_INCLUDEDIR}/quindle)
 
-set(_quindle_export_targets quindle_host quindle)
-set(QUINDLE_EXPORTS_QT OFF)
-foreach(_target IN ITEMS quindle_package quindle_qt_backend quindle_qt)
+# The CMake package's components: Core (the platform layer, the control, the package library),
+# Qt (the Qt backend and the widget) and Designer (the Designer plugin), each its own export set,
+# so that Core is found on a machine without Qt.
+set(_quindle_core_targets quindle_host quindle)
+if(TARGET quindle_package)
+  list(APPEND _quindle_core_targets quindle_package)
+endif()
+set(_quindle_qt_targets "")
+foreach(_target IN ITEMS quindle_qt_backend quindle_qt)
   if(TARGET ${_target})
-    list(APPEND _quindle_export_targets ${_target})
+    list(APPEND _quindle_qt_targets ${_target})
   endif()
 endforeach()
-if(TARGET quindle_qt_backend OR TARGET quindle_qt)
+set(QUINDLE_EXPORTS_QT OFF)
+if(_quindle_qt_targets)
   set(QUINDLE_EXPORTS_QT ON)
 endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/Desktop.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/Manuals.cmake)
 
 # Installed binaries find the platform layer wherever the prefix lies: the package library beside
 # itself, the programs in the library folder next to theirs (unless a program chose its own path).
@@ -47,32 +57,50 @@ if(QUINDLE_BUILD_APPS)
   endforeach()
 endif()
 
-install(TARGETS ${_quindle_export_targets}
-  EXPORT QuindleTargets
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The installation components are the Debian packages' parts: Runtime (the shared libraries),
+# Development (headers, static libraries, link names, CMake and pkg-config files), Programs and
+# Designer.
+install(TARGETS ${_quindle_core_targets}
+  EXPORT QuindleCoreTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+if(QUINDLE_EXPORTS_QT)
+  install(TARGETS ${_quindle_qt_targets}
+    EXPORT QuindleQtTargets
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development)
+endif()
 
 # Headers keep their folders below include/quindle/. The layer's internal header and the Qt
 # backend's private ones stay behind, and so do the Designer plugin's sources; the Qt backend's
 # and the widget's headers go only with the Qt libraries.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/Quindle ${PROJECT_SOURCE_DIR}/QuindleReg
-  DESTINATION ${QUINDLE_INSTALL_HEADERDIR}
+  DESTINATION ${QUINDLE_INSTALL_HEADERDIR} COMPONENT Development
   FILES_MATCHING PATTERN "*.h" PATTERN "designer" EXCLUDE)
+install(FILES ${PROJECT_BINARY_DIR}/include/Quindle/QuindleVersion.h
+  DESTINATION ${QUINDLE_INSTALL_HEADERDIR}/Quindle COMPONENT Development)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/host
-  DESTINATION ${QUINDLE_INSTALL_HEADERDIR}
+  DESTINATION ${QUINDLE_INSTALL_HEADERDIR} COMPONENT Development
   FILES_MATCHING PATTERN "*.h" PATTERN "Internal.h" EXCLUDE PATTERN "qt" EXCLUDE)
 if(QUINDLE_EXPORTS_QT)
-  install(FILES ${PROJECT_SOURCE_DIR}/host/qt/QtBackend.h DESTINATION ${QUINDLE_INSTALL_HEADERDIR}/host/qt)
+  install(FILES ${PROJECT_SOURCE_DIR}/host/qt/QtBackend.h DESTINATION ${QUINDLE_INSTALL_HEADERDIR}/host/qt COMPONENT Development)
 endif()
 if(TARGET quindle_qt)
-  install(FILES ${PROJECT_SOURCE_DIR}/QuindleQt/QuindleWidget.h DESTINATION ${QUINDLE_INSTALL_HEADERDIR}/QuindleQt)
+  install(FILES ${PROJECT_SOURCE_DIR}/QuindleQt/QuindleWidget.h DESTINATION ${QUINDLE_INSTALL_HEADERDIR}/QuindleQt COMPONENT Development)
 endif()
 
-install(EXPORT QuindleTargets
-  NAMESPACE Quindle::
-  FILE QuindleTargets.cmake
-  DESTINATION ${QUINDLE_INSTALL_CMAKEDIR})
+install(EXPORT QuindleCoreTargets NAMESPACE Quindle:: FILE QuindleCoreTargets.cmake
+  DESTINATION ${QUINDLE_INSTALL_CMAKEDIR} COMPONENT Development)
+if(QUINDLE_EXPORTS_QT)
+  install(EXPORT QuindleQtTargets NAMESPACE Quindle:: FILE QuindleQtTargets.cmake
+    DESTINATION ${QUINDLE_INSTALL_CMAKEDIR} COMPONENT Development)
+endif()
+# The Designer component's file comes with the plugin, so that asking for it finds the plugin.
+if(TARGET quindle_designer)
+  install(EXPORT QuindleDesignerTargets NAMESPACE Quindle:: FILE QuindleDesignerTargets.cmake
+    DESTINATION ${QUINDLE_INSTALL_CMAKEDIR} COMPONENT Designer)
+endif()
 
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/QuindleConfig.cmake.in
   ${PROJECT_BINARY_DIR}/QuindleConfig.cmake
@@ -82,7 +110,7 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/QuindleConfigVersion.cmak
   VERSION ${PROJECT_VERSION}
   COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/QuindleConfig.cmake ${PROJECT_BINARY_DIR}/QuindleConfigVersion.cmake
-  DESTINATION ${QUINDLE_INSTALL_CMAKEDIR})
+  DESTINATION ${QUINDLE_INSTALL_CMAKEDIR} COMPONENT Development)
 
 # pkg-config files that find the prefix from where they lie, so that an installed tree can be
 # moved (a DESTDIR, dpkg -x into another root) and still be used.
@@ -98,14 +126,15 @@ if(QUINDLE_SANITIZE)
   set(QUINDLE_PC_SANITIZE " -fsanitize=address,undefined")
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/quindle.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/quindle.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/quindle.pc DESTINATION ${QUINDLE_INSTALL_PKGCONFIGDIR})
+install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/quindle.pc DESTINATION ${QUINDLE_INSTALL_PKGCONFIGDIR} COMPONENT Development)
 if(TARGET quindle_qt)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/quindle-qt.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/quindle-qt.pc @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/quindle-qt.pc DESTINATION ${QUINDLE_INSTALL_PKGCONFIGDIR})
+  install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/quindle-qt.pc DESTINATION ${QUINDLE_INSTALL_PKGCONFIGDIR} COMPONENT Development)
 endif()
 quindle_part(NAME "install rules, CMake package, pkg-config files" BUILT)
 
-unset(_quindle_export_targets)
+unset(_quindle_core_targets)
+unset(_quindle_qt_targets)
 unset(_quindle_lib_from_bin)
 unset(_quindle_prefix_from_pc)
 unset(_quindle_app_dirs)

@@ -6,6 +6,8 @@
 // calls the control and compares.
 #include "fuzz/OperationModel.h"
 
+#include <tuple>
+
 #include "fuzz/SearchReference.h"
 #include "host/Backend.h"
 #include "host/Clipbrd.h"
@@ -163,8 +165,8 @@ bool TOperationModel::Check() {
   std::ostringstream bad;
   if (Q::RowCount(q) != q.GetRowCount(size)) bad << "row count " << Q::RowCount(q) << " for " << size << " bytes; ";
   if (size > 0) {
-    const int64_t offset = static_cast<int64_t>(Q::CaretRow(q)) * 16 + Q::CaretCol(q);
-    if (Q::CaretCol(q) < 0 || Q::CaretCol(q) > 15 || Q::CaretRow(q) < 0 || offset >= size)
+    const int64_t offset = static_cast<int64_t>(Q::CaretRow(q)) * q.GetBytesPerRow() + Q::CaretCol(q);
+    if (Q::CaretCol(q) < 0 || Q::CaretCol(q) >= q.GetBytesPerRow() || Q::CaretRow(q) < 0 || offset >= size)
       bad << "caret at row " << Q::CaretRow(q) << " column " << Q::CaretCol(q) << " outside " << size << " bytes; ";
     if (q.GetDLen() < 1 || q.GetDLen() > 2 * static_cast<int64_t>(size)) bad << "caret DLen " << q.GetDLen() << "; ";
   }
@@ -315,14 +317,19 @@ void TOperationModel::RunOperation(TChoiceSource& source) {
       &TOperationModel::OpStyle,       &TOperationModel::OpExport,      &TOperationModel::OpFocus,
   };
   constexpr uint32_t undoRedoWeight = 6;
+  constexpr uint32_t layoutWeight = 2;
   constexpr uint32_t count = sizeof ops / sizeof ops[0];
   if (FOptions.EditRules && source.Next(24) == 0) {
     OpRules(source);
     return;
   }
-  const uint32_t pick = source.Next(count + undoRedoWeight);
+  const uint32_t pick = source.Next(count + undoRedoWeight + (FOptions.Layouts ? layoutWeight : 0));
   if (pick < count) {
     (this->*ops[pick])(source);
+    return;
+  }
+  if (pick >= count + undoRedoWeight) {
+    OpLayout(source);
     return;
   }
   const bool undo = pick - count < undoRedoWeight / 2 + 1;
@@ -927,10 +934,11 @@ void TOperationModel::OpExport(TChoiceSource& source) {
   Note("GetEditorText(" + Bool(withAddress) + ", " + Bool(selectionOnly) + ")");
   TStringList lines;
   q.GetEditorText(&lines, withAddress, selectionOnly);
-  int expectedLines = (Size() + 15) / 16;
+  const int32_t perRow = q.GetBytesPerRow();
+  int expectedLines = (Size() + perRow - 1) / perRow;
   if (selectionOnly) {
     const int32_t length = q.GetSelLength();
-    expectedLines = length == 0 ? 0 : (q.GetSelStart() + length - 1) / 16 - q.GetSelStart() / 16 + 1;
+    expectedLines = length == 0 ? 0 : (q.GetSelStart() + length - 1) / perRow - q.GetSelStart() / perRow + 1;
   }
   if (lines.Count() != expectedLines)
     Diverge("export gave " + std::to_string(lines.Count()) + " lines, not " + std::to_string(expectedLines));
@@ -948,6 +956,81 @@ void TOperationModel::OpFocus(TChoiceSource& source) {
     Note("focus out");
     DeliverFocus(0, q.Handle());
   }
+}
+
+// A layout change keeps the caret on its byte, the selection on its bytes, and the view on a row
+// of the data; a value out of range is refused with its message and changes nothing.
+void TOperationModel::OpLayout(TChoiceSource& source) {
+  TCustomQuindle& q = *FControl;
+  const int32_t caret = q.GetOffset();
+  const int32_t selStart = q.GetSelStart(), selLength = q.GetSelLength();
+  const int32_t perRow = q.GetBytesPerRow();
+  const auto layout = [&q] {
+    return std::make_tuple(q.GetBytesPerRow(), q.GetAddressOffset(), q.GetAddressWidth(), q.GetShowAddress(),
+                           q.GetShowCharacters());
+  };
+  const auto before = layout();
+  bool refused = false;
+  switch (source.Next(6)) {
+    case 0: {
+      static const int32_t counts[] = {-1, 0, 1, 2, 7, 8, 15, 16, 17, 32, 255, 256, 257};
+      const int32_t count = source.Coin() ? counts[source.Next(13)] : source.Range(1, 256);
+      Note("SetBytesPerRow(" + std::to_string(count) + ")");
+      refused = count < 1 || count > 256;
+      try {
+        q.SetBytesPerRow(count);
+        if (refused) Diverge("SetBytesPerRow(" + std::to_string(count) + ") was not refused");
+      } catch (const EArgumentError& e) {
+        if (!refused) Diverge("SetBytesPerRow refused: " + e.Message());
+      }
+      break;
+    }
+    case 1: {
+      const bool fit = source.Coin();
+      Note("SetFitBytesPerRow(" + Bool(fit) + ")");
+      q.SetFitBytesPerRow(fit);
+      break;
+    }
+    case 2: {
+      static const uint64_t offsets[] = {0, 0x1000, 0xFFFFFFF0, 0xFFFFFFFF00000000ULL, 0xFFFFFFFFFFFFFFF0ULL};
+      const uint64_t offset = offsets[source.Next(5)];
+      Note("SetAddressOffset(" + std::to_string(offset) + ")");
+      q.SetAddressOffset(offset);
+      break;
+    }
+    case 3: {
+      const int32_t width = source.Range(-1, 17);
+      Note("SetAddressWidth(" + std::to_string(width) + ")");
+      refused = width < 0 || width > 16;
+      try {
+        q.SetAddressWidth(width);
+        if (refused) Diverge("SetAddressWidth(" + std::to_string(width) + ") was not refused");
+      } catch (const EArgumentError& e) {
+        if (!refused) Diverge("SetAddressWidth refused: " + e.Message());
+      }
+      break;
+    }
+    case 4: {
+      const bool show = source.Coin();
+      Note("SetShowAddress(" + Bool(show) + ")");
+      q.SetShowAddress(show);
+      break;
+    }
+    default: {
+      const bool show = source.Coin();
+      Note("SetShowCharacters(" + Bool(show) + ")");
+      q.SetShowCharacters(show);
+      break;
+    }
+  }
+  if (q.GetOffset() != caret) Diverge("the caret went from " + std::to_string(caret) + " to " + std::to_string(q.GetOffset()));
+  if (q.GetSelStart() != selStart || q.GetSelLength() != selLength) Diverge("the selection moved");
+  if (refused && q.GetBytesPerRow() != perRow) Diverge("a refused value changed the bytes per row");
+  if (!q.GetShowCharacters() && !Q::InHexArea(q)) Diverge("the caret is in the hidden character area");
+  // A change that took effect brings the caret into view (fitting switched on or off may leave the
+  // count as it was, and the view with it).
+  if (layout() != before && q.GetDataSize() > 0 && Q::VisibleRows(q) > 0 && !q.CheckCaretInWindow())
+    Diverge("the caret is out of view after a layout change");
 }
 
 }  // namespace quindle::fuzz

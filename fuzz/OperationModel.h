@@ -62,6 +62,8 @@ struct TModelOptions {
   bool LargeLoads = true;
   // How many operation descriptions to keep for a report (0: all).
   size_t TraceLength = 40;
+  // Changes of the row layout among the operations (bytes per row, fitting, addresses, areas).
+  bool Layouts = false;
   // Switches the editing rules for selections, arrow steps, double clicks and pastes now and
   // then. Off, the choices decode as they always did.
   bool EditRules = false;
@@ -130,6 +132,7 @@ class TOperationModel {
   void OpStyle(TChoiceSource& source);
   void OpExport(TChoiceSource& source);
   void OpFocus(TChoiceSource& source);
+  void OpLayout(TChoiceSource& source);
   void OpRules(TChoiceSource& source);
 
   // What the clipboard's operations do to the reference.

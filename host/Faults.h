@@ -16,6 +16,8 @@ struct THostFaults {
   int64_t FailFileWriteAfter = -1;
   // File reads fail after this many bytes have been read (-1: never).
   int64_t FailFileReadAfter = -1;
+  // The next n-th positioned read of a file source (TFileSource::ReadAt) fails with EIO (0: never).
+  int FailPositionedRead = 0;
   // The next n-th GlobalAlloc answers nullptr (0: never).
   int FailGlobalAlloc = 0;
   // The next n-th clipboard Open fails (0: never).

@@ -11,7 +11,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUINDLE_BENCH_BUILD_DIR:-$root/build/bench}
 jobs=${QUINDLE_BENCH_JOBS:-$(nproc)}
 
-"$root/scripts/deps.sh" g++ cmake ninja-build pkg-config libbenchmark-dev xxd bsdextrautils
+"$root/scripts/deps.sh" g++ cmake ninja-build pkg-config libbenchmark-dev xxd bsdextrautils \
+  qt6-base-dev zlib1g-dev libxxhash-dev xxhash binutils
 
 qt=OFF
 if dpkg-query -W -f='${Status}' qt6-base-dev 2>/dev/null | grep -q "install ok installed"; then qt=ON; fi

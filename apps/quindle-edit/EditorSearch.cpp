@@ -13,7 +13,6 @@ using namespace quindle;
 
 namespace {
 
-constexpr int32_t kRowBytes = 16;
 constexpr int kMessageTime = 8000;
 
 }  // namespace
@@ -75,7 +74,8 @@ void TEditorWindow::ShowHit(const TSearchHit& hit) {
   const int32_t last = hit.Offset + std::max(hit.Length, 1) - 1;
   // The caret visits two rows below the hit first: the view, which follows the caret no further
   // than it must, then keeps the hit off its last row.
-  c.SetOffset(static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(last) + 2 * kRowBytes, c.GetDataSize() - 1)));
+  const int64_t twoRowsOn = static_cast<int64_t>(last) + 2 * static_cast<int64_t>(c.GetBytesPerRow());
+  c.SetOffset(static_cast<int32_t>(std::min<int64_t>(twoRowsOn, c.GetDataSize() - 1)));
   c.SetOffset(hit.Offset);
   if (hit.Length > 0) c.SetSelection(hit.Offset, last, true);
 }

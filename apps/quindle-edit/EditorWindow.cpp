@@ -72,10 +72,11 @@ TEditorWindow::TEditorWindow() {
   });
   connect(FEditor, &QuindleWidget::selectionChanged, this, [this] { UpdateStatus(); });
   connect(FEditor, &QuindleWidget::cursorPositionChanged, this, [this] { UpdateStatus(); });
-  // Keys and clicks also move the caret without an event (Home, End, Page Up and Down).
-  auto* refresh = new QTimer(this);
-  connect(refresh, &QTimer::timeout, this, [this] { UpdateStatus(); });
-  refresh->start(200);
+  connect(FEditor, &QuindleWidget::overwriteModeChanged, this, [this] { UpdateStatus(); });
+  connect(FEditor, &QuindleWidget::modificationChanged, this, [this] {
+    UpdateStatus();
+    UpdateTitle();
+  });
   qApp->installEventFilter(this);
   NewDocument();
 }

@@ -4,6 +4,7 @@
 
 #include "EditorFeatures.h"
 #include "EditorWindow.h"
+#include "QuindleQt/QuindleWidget.h"
 #include "host/Clipbrd.h"
 #include "host/FileReplace.h"
 
@@ -13,44 +14,10 @@
 #include <QMenu>
 #include <QStatusBar>
 
-#include <cstdio>
 
 using namespace quindle;
 
 namespace {
-
-constexpr int PerLine = 12;
-
-std::string CArray(const std::string& bytes) {
-  std::string out = "const unsigned char data[" + std::to_string(bytes.size()) + "] = {\n";
-  char hex[8];
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i % PerLine == 0) out += "    ";
-    std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned char>(bytes[i]));
-    out += hex;
-    if (i + 1 < bytes.size()) out += (i % PerLine == PerLine - 1) ? ",\n" : ", ";
-  }
-  if (!bytes.empty()) out += "\n";
-  return out + "};\n";
-}
-
-// Printable ASCII stays itself (the quote and the backslash escaped), every other byte \xNN.
-std::string PythonBytes(const std::string& bytes) {
-  std::string out = "b'";
-  char hex[8];
-  for (unsigned char b : bytes) {
-    if (b == '\'' || b == '\\') {
-      out += '\\';
-      out += static_cast<char>(b);
-    } else if (b >= 0x20 && b < 0x7F) {
-      out += static_cast<char>(b);
-    } else {
-      std::snprintf(hex, sizeof hex, "\\x%02x", b);
-      out += hex;
-    }
-  }
-  return out + "'\n";
-}
 
 const char* FormatName(TExportFormat format) {
   switch (format) {
@@ -65,14 +32,17 @@ const char* FormatName(TExportFormat format) {
 }  // namespace
 
 std::string ExportAs(TExportFormat format, const std::string& bytes) {
-  switch (format) {
-    case TExportFormat::CArray: return CArray(bytes);
-    case TExportFormat::PythonBytes: return PythonBytes(bytes);
-    case TExportFormat::Base64:
-      return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toBase64().toStdString() + "\n";
-    case TExportFormat::Raw: return bytes;
-  }
-  return {};
+  const QByteArray in(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  const auto widgetFormat = [format] {
+    switch (format) {
+      case TExportFormat::CArray: return QuindleExportFormat::CArray;
+      case TExportFormat::PythonBytes: return QuindleExportFormat::PythonBytes;
+      case TExportFormat::Base64: return QuindleExportFormat::Base64;
+      case TExportFormat::Raw: break;
+    }
+    return QuindleExportFormat::Raw;
+  }();
+  return QuindleWidget::exportBytes(widgetFormat, in).toStdString();
 }
 
 std::string ExportedBytes(const TEditorWindow& window) {

@@ -27,6 +27,21 @@ namespace {
 
 constexpr int32_t ProgressFrom = 16 << 20;
 
+// A button whose mnemonic clicks it at once: Qt's own shows the press for a moment first, and an
+// Escape typed in that moment closes the dialog before the click, so a fast Alt+L, Escape would
+// lose the Replace All.
+class TInstantButton : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() != QEvent::Shortcut) return QPushButton::event(event);
+    click();
+    return true;
+  }
+};
+
 AnsiString CodePageBytes(const QString& text) {
   return UnicodeToAnsi(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
 }
@@ -98,9 +113,10 @@ TReplaceDialog::TReplaceDialog(TEditorWindow& window) : QDialog(&window), FWindo
   FResult->setObjectName("replaceResult");
   layout->addWidget(FResult);
   auto* buttons = new QDialogButtonBox;
-  QPushButton* next = buttons->addButton(tr("Find &Next"), QDialogButtonBox::ActionRole);
-  QPushButton* one = buttons->addButton(tr("&Replace"), QDialogButtonBox::ActionRole);
-  QPushButton* all = buttons->addButton(tr("Replace A&ll"), QDialogButtonBox::ActionRole);
+  auto* next = new TInstantButton(tr("Find &Next"));
+  auto* one = new TInstantButton(tr("&Replace"));
+  auto* all = new TInstantButton(tr("Replace A&ll"));
+  for (QPushButton* button : {next, one, all}) buttons->addButton(button, QDialogButtonBox::ActionRole);
   buttons->addButton(QDialogButtonBox::Close);
   next->setDefault(true);
   layout->addWidget(buttons);

@@ -5,6 +5,7 @@
 // so --help, --version and its errors need no display.
 #include "EditorWindow.h"
 #include "Environment.h"
+#include "Quindle/QuindleVersion.h"
 
 #include "host/qt/QtBackend.h"
 #include "QuindleQt/QuindleWidget.h"
@@ -80,7 +81,7 @@ std::optional<int> ReadArguments(int argc, char** argv, TArguments& args) {
     return 0;
   }
   if (parser.isSet(versionOption)) {
-    std::printf("quindle-edit %s\n", QUINDLE_VERSION);
+    std::printf("quindle-edit %s (%s licence)\n", QUINDLE_VERSION, QUINDLE_LICENSE);
     return 0;
   }
   const QStringList files = parser.positionalArguments();

@@ -4,6 +4,7 @@
 // editors with their attributes and the named resources. With --bitmap it writes the palette
 // bitmap of the first registered class (.png or .bmp).
 #include "Png.h"
+#include "Quindle/QuindleVersion.h"
 #include "QuindleReg/QuindlePackage.h"
 #include "host/DesignIntf.h"
 #include "host/Resources.h"
@@ -129,7 +130,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (arg == "--version") {
-      std::cout << "quindle-palette " << QUINDLE_VERSION << "\n";
+      std::cout << "quindle-palette " << QUINDLE_VERSION << " (" << QUINDLE_LICENSE << " licence)\n";
       return 0;
     }
     if (arg == "--bitmap" && i + 1 < argc) {

@@ -4,7 +4,8 @@
 //
 //   quindle-view [--width PX] [--height PX] [--font NAME] [--font-height N]
 //                [--style general|dot|dbcs|utf8] [--offset N | --row N] [--select START:LENGTH]
-//                [--color=always|never|auto] FILE
+//                [--color=always|never|auto] [--bytes-per-row N | --fit] [--address-offset N]
+//                [--address-width N] [--no-address] [--no-chars] FILE
 //
 // FILE may be "-" (or /dev/stdin) for standard input, a pipe or a device: it is read whole, to its
 // end, first. An empty file prints nothing: the byte the control holds in its place is not the
@@ -31,7 +32,6 @@ using namespace quindle;
 
 namespace {
 
-constexpr int RowCells = 74;
 constexpr int DefaultRows = 16;
 
 #ifndef QUINDLE_VERSION
@@ -51,6 +51,12 @@ const char* const Help =
     "  --offset N | --row N        the caret's byte, or the top row shown\n"
     "  --select START:LENGTH       select LENGTH bytes from offset START\n"
     "  --color=always|never|auto   the drawn colours as terminal escapes (auto: on a terminal)\n"
+    "  --bytes-per-row N           bytes shown in a row, 1 to 256 (16)\n"
+    "  --fit                       as many bytes in a row as the window's width has room for\n"
+    "  --address-offset N          the address shown for the first byte, decimal or 0x hex (0)\n"
+    "  --address-width N           the least number of address digits, 0 to 16; 0: as needed, at least 8 (8)\n"
+    "  --no-address                hide the address area\n"
+    "  --no-chars                  hide the character area\n"
     "  --help                      show this help and exit\n"
     "  --version                   show the version and exit\n";
 
@@ -69,6 +75,12 @@ struct TViewOptions {
   std::optional<int32_t> Row;
   std::optional<std::pair<int32_t, int32_t>> Selection;
   TColorMode Color = TColorMode::Auto;
+  std::optional<int32_t> BytesPerRow;
+  bool Fit = false;
+  uint64_t AddressOffset = 0;
+  int32_t AddressWidth = 8;
+  bool ShowAddress = true;
+  bool ShowCharacters = true;
 };
 
 struct TUsageError {
@@ -99,6 +111,21 @@ int32_t ParseInt(std::string_view text, const std::string& option, int32_t minim
   if (maximum && value > *maximum)
     throw TUsageError{"invalid value for " + option + ": '" + std::string(text) + "' (at most " +
                       std::to_string(*maximum) + ")"};
+  return value;
+}
+
+// A 64-bit number in decimal, or in hex after "0x".
+uint64_t ParseAddress(std::string_view text, const std::string& option) {
+  int base = 10;
+  std::string_view digits = text;
+  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+    base = 16;
+    digits.remove_prefix(2);
+  }
+  uint64_t value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
+    throw TUsageError{"invalid value for " + option + ": '" + std::string(text) + "'"};
   return value;
 }
 
@@ -149,6 +176,18 @@ TViewOptions ParseArguments(int argc, char** argv) {
       if (colon == std::string::npos) throw TUsageError{"--select wants START:LENGTH"};
       options.Selection = {ParseInt(std::string_view(range).substr(0, colon), arg, 0),
                            ParseInt(std::string_view(range).substr(colon + 1), arg, 1)};
+    } else if (arg == "--bytes-per-row") {
+      options.BytesPerRow = ParseInt(value(arg), arg, TCustomQuindle::MinBytesPerRow, TCustomQuindle::MaxBytesPerRow);
+    } else if (arg == "--fit") {
+      options.Fit = true;
+    } else if (arg == "--address-offset") {
+      options.AddressOffset = ParseAddress(value(arg), arg);
+    } else if (arg == "--address-width") {
+      options.AddressWidth = ParseInt(value(arg), arg, 0, TCustomQuindle::MaxAddressWidth);
+    } else if (arg == "--no-address") {
+      options.ShowAddress = false;
+    } else if (arg == "--no-chars") {
+      options.ShowCharacters = false;
     } else if (arg.rfind("--color", 0) == 0) {
       std::string when;
       if (arg == "--color")
@@ -176,6 +215,7 @@ TViewOptions ParseArguments(int argc, char** argv) {
   }
   if (!haveFile) throw TUsageError{"no file given"};
   if (options.Offset && options.Row) throw TUsageError{"--offset and --row exclude each other"};
+  if (options.BytesPerRow && options.Fit) throw TUsageError{"--bytes-per-row and --fit exclude each other"};
   return options;
 }
 
@@ -219,7 +259,8 @@ std::string RenderRow(TViewQuindle& control, int screenRow, bool colored) {
   std::string line;
   bool haveColors = false;
   TColor fore = 0, back = 0;
-  for (int column = 0; column < RowCells; ++column) {
+  const int cells = control.GetRowCells();
+  for (int column = 0; column < cells; ++column) {
     // Only cells that lie wholly inside the client area are on the screen.
     const int left = originX + column * width;
     if (left < 0 || left + width > control.ClientWidth()) continue;
@@ -267,11 +308,20 @@ int Run(const TViewOptions& options, std::ostream& out, std::ostream& err) {
   }
   if (control.GetLoadedSize() == 0) return 0;
 
+  // The layout first: the default window is as wide as its rows.
+  if (options.BytesPerRow) control.SetBytesPerRow(*options.BytesPerRow);
+  control.SetAddressOffset(options.AddressOffset);
+  control.SetAddressWidth(options.AddressWidth);
+  control.SetShowAddress(options.ShowAddress);
+  control.SetShowCharacters(options.ShowCharacters);
+
   const int32_t rows = control.GetRowCount(control.GetDataSize());
-  const int clientWidth = options.Width.value_or(control.GetRowTotalWidth());
+  // A row wider than the bound is cut at the window's edge, as a narrow --width cuts it.
+  const int clientWidth = options.Width.value_or(std::min(control.GetRowTotalWidth(), MaxClientPixels));
   const int clientHeight = options.Height.value_or(std::min(rows, DefaultRows) * control.CharHeight());
   control.SetClientSize(clientWidth, clientHeight);
   control.HandleNeeded();
+  control.SetFitBytesPerRow(options.Fit);
   control.SetDrawCharStyle(options.Style);
 
   if (options.Row) control.SetTopRow(*options.Row);
@@ -304,7 +354,7 @@ int main(int argc, char** argv) {
     return std::cout ? 0 : 1;
   }
   if (options.Version) {
-    std::cout << "quindle-view " QUINDLE_VERSION "\n" << std::flush;
+    std::cout << "quindle-view " QUINDLE_VERSION " (" QUINDLE_LICENSE " licence)\n" << std::flush;
     return std::cout ? 0 : 1;
   }
   try {

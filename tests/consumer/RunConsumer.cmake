@@ -6,6 +6,8 @@
 #                      the programs must need the libraries by their versioned SONAME
 #   MODE subdirectory  the source tree added with add_subdirectory
 #   MODE version       find_package asked for versions that must be found and versions that must not
+#   MODE components    find_package asked for components, with Qt hidden and with Qt found; the
+#                      consumer built on the Core component alone without Qt
 #   MODE pkgconfig     the programs compiled and linked by hand with the flags of quindle.pc and quindle-qt.pc
 #   MODE deb           the Debian package made with cpack, unpacked with dpkg -x into a fresh root, and
 #                      the CMake and pkg-config consumers built against that root
@@ -49,7 +51,7 @@ endfunction()
 # The CMake consumer configured with the given extra arguments, built, and its programs run.
 function(build_cmake_consumer)
   set(configure -S ${CONSUMER_DIR} -B ${build} -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
-                -DCMAKE_BUILD_TYPE=${BUILD_TYPE} ${ARGN})
+                -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DQUINDLE_EXPECTED_VERSION=${VERSION} ${ARGN})
   if(MAKE_PROGRAM)
     list(APPEND configure -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM})
   endif()
@@ -62,6 +64,11 @@ function(build_cmake_consumer)
     endif()
   endforeach()
   expect_rows(PROGRAMS ${programs})
+  # The headers' version macros are this build's version.
+  run("Running quindle_version_consumer" ${build}/quindle_version_consumer)
+  if(NOT output STREQUAL "${VERSION} MIT\n")
+    message(FATAL_ERROR "quindle_version_consumer printed '${output}', not '${VERSION} MIT'")
+  endif()
 endfunction()
 
 # The consumer's sources compiled and linked with the flags pkg-config gives for the tree whose
@@ -155,35 +162,112 @@ elseif(MODE STREQUAL "version")
     message(FATAL_ERROR "find_package answered\n${lines}\ninstead of\n${answers}")
   endif()
   message(STATUS "find_package answered every version request as expected")
+elseif(MODE STREQUAL "components")
+  run("Installing the build tree" ${CMAKE_COMMAND} --install ${QUINDLE_BUILD_DIR} --prefix ${prefix} --config ${BUILD_TYPE})
+  # name|extra arguments|expected answers: Core alone needs no Qt; Qt cannot be had without it;
+  # an unknown component is never found; with Qt found, the components that were built are.
+  set(designer_answer "not found")
+  if(DESIGNER_PLUGIN_DIR)
+    set(designer_answer "found")
+  endif()
+  set(qt_answer "not found")
+  if(WITH_QT)
+    set(qt_answer "found")
+  endif()
+  set(no_qt_answers "Quindle Core: found\nQuindle Qt: not found\nQuindle Core+Qt: not found\nQuindle Terminal: not found\n")
+  set(with_qt_answers "Quindle Core: found\nQuindle Qt: ${qt_answer}\nQuindle Core+Qt: ${qt_answer}\nQuindle Terminal: not found\nQuindle Designer: ${designer_answer}\n")
+  foreach(case IN ITEMS no_qt with_qt)
+    if(case STREQUAL "no_qt")
+      set(extra -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON -DWANTED=Core,Qt,Core+Qt,Terminal)
+    else()
+      set(extra -DWANTED=Core,Qt,Core+Qt,Terminal,Designer)
+    endif()
+    file(REMOVE_RECURSE ${build})
+    run("Configuring the component probe (${case})" ${CMAKE_COMMAND} -S ${CONSUMER_DIR}/../components -B ${build}
+        -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_BUILD_TYPE=${BUILD_TYPE}
+        -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF ${extra})
+    string(REGEX MATCHALL "Quindle [^\n]*\n" lines "${errors}")
+    string(JOIN "" lines ${lines})
+    if(NOT lines STREQUAL ${case}_answers)
+      message(FATAL_ERROR "find_package answered (${case})\n${lines}\ninstead of\n${${case}_answers}")
+    endif()
+    run("Building the Core consumer (${case})" ${CMAKE_COMMAND} --build ${build} --config ${BUILD_TYPE})
+    run("Running the Core consumer (${case})" ${build}/quindle_core_consumer)
+    if(NOT output STREQUAL expected)
+      message(FATAL_ERROR "quindle_core_consumer printed\n${output}\ninstead of\n${expected}")
+    endif()
+  endforeach()
+  message(STATUS "find_package answered every component request as expected")
 elseif(MODE STREQUAL "pkgconfig")
   run("Installing the build tree" ${CMAKE_COMMAND} --install ${QUINDLE_BUILD_DIR} --prefix ${prefix} --config ${BUILD_TYPE})
   build_pkgconfig_consumer(${prefix}/${LIBDIR}/pkgconfig ${prefix}/${LIBDIR})
 elseif(MODE STREQUAL "deb")
   find_program(DPKG_DEB dpkg-deb REQUIRED)
-  run("Making the Debian package" ${CPACK} -G DEB --config ${QUINDLE_BUILD_DIR}/CPackConfig.cmake
+  find_program(LINTIAN lintian REQUIRED)
+  run("Making the Debian packages" ${CPACK} -G DEB --config ${QUINDLE_BUILD_DIR}/CPackConfig.cmake
       -B ${WORK_DIR}/cpack -C ${BUILD_TYPE})
-  file(GLOB debs ${WORK_DIR}/cpack/*.deb)
-  list(LENGTH debs count)
-  if(NOT count EQUAL 1)
-    message(FATAL_ERROR "cpack made ${count} packages: ${debs}")
+  # The packages as a distribution splits them, and what each must hold.
+  set(packages libquindle${VERSION_MAJOR} libquindle-dev quindle-edit)
+  set(files_libquindle${VERSION_MAJOR} ${LIBDIR}/libquindle_host.so.${VERSION_MAJOR} ${LIBDIR}/libQuindlePackage.so.${VERSION_MAJOR})
+  set(files_libquindle-dev include/quindle/Quindle/Quindle.h include/quindle/Quindle/QuindleVersion.h
+      ${LIBDIR}/libquindle_host.so ${LIBDIR}/cmake/Quindle/QuindleConfig.cmake ${LIBDIR}/pkgconfig/quindle.pc)
+  set(files_quindle-edit bin/quindle-view bin/quindle-dump share/man/man1/quindle-dump.1.gz
+      share/bash-completion/completions/quindle-dump)
+  if(DESIGNER_PLUGIN_DIR)
+    list(APPEND packages qt6-designer-plugin-quindle)
+    set(files_qt6-designer-plugin-quindle ${DESIGNER_PLUGIN_DIR}/libquindle_designer.so)
   endif()
-  run("Reading the package's control fields" ${DPKG_DEB} --field ${debs} Package Version Depends)
-  message(STATUS "${output}")
   set(root ${WORK_DIR}/root)
-  run("Unpacking the package" ${DPKG_DEB} -x ${debs} ${root})
-  foreach(file IN ITEMS bin/quindle-view ${LIBDIR}/libquindle_host.so.${VERSION_MAJOR}
-                        include/quindle/Quindle/Quindle.h ${LIBDIR}/cmake/Quindle/QuindleConfig.cmake
-                        ${LIBDIR}/pkgconfig/quindle.pc)
-    if(NOT EXISTS ${root}/usr/${file})
-      message(FATAL_ERROR "The package has no /usr/${file}")
+  set(debs "")
+  foreach(package IN LISTS packages)
+    file(GLOB deb ${WORK_DIR}/cpack/${package}_${VERSION}_*.deb)
+    list(LENGTH deb count)
+    if(NOT count EQUAL 1)
+      message(FATAL_ERROR "cpack made ${count} packages ${package}: ${deb}")
+    endif()
+    list(APPEND debs ${deb})
+    run("Reading the control fields of ${package}" ${DPKG_DEB} --field ${deb} Package Version Depends)
+    message(STATUS "${output}")
+    run("Unpacking ${package}" ${DPKG_DEB} -x ${deb} ${root})
+    # Every package has its own changelog and copyright file; only the library package's files
+    # may leave the rest of the packages' contents out.
+    foreach(file IN LISTS files_${package} ITEMS share/doc/${package}/copyright share/doc/${package}/changelog.gz)
+      run("Listing ${package}" ${DPKG_DEB} --contents ${deb})
+      if(NOT output MATCHES "\\./usr/${file}( |\n)")
+        message(FATAL_ERROR "The package ${package} has no /usr/${file}:\n${output}")
+      endif()
+    endforeach()
+  endforeach()
+  # The programs and the plugin depend on the library package of this version, which triggers
+  # ldconfig instead of calling it.
+  foreach(package IN ITEMS quindle-edit libquindle-dev)
+    file(GLOB deb ${WORK_DIR}/cpack/${package}_${VERSION}_*.deb)
+    run("Reading the dependencies of ${package}" ${DPKG_DEB} --field ${deb} Depends)
+    if(NOT output MATCHES "libquindle${VERSION_MAJOR} \\(= ${VERSION}\\)")
+      message(FATAL_ERROR "${package} depends on '${output}', not on libquindle${VERSION_MAJOR} (= ${VERSION})")
     endif()
   endforeach()
+  file(GLOB deb ${WORK_DIR}/cpack/libquindle${VERSION_MAJOR}_${VERSION}_*.deb)
+  run("Reading the library package's trigger" ${DPKG_DEB} --info ${deb} triggers)
+  if(NOT output STREQUAL "activate-noawait ldconfig\n")
+    message(FATAL_ERROR "libquindle${VERSION_MAJOR} triggers '${output}'")
+  endif()
+  run("Reading the library package's shlibs" ${DPKG_DEB} --info ${deb} shlibs)
+  if(NOT output MATCHES "libquindle_host ${VERSION_MAJOR} libquindle${VERSION_MAJOR} \\(>= ${VERSION}\\)")
+    message(FATAL_ERROR "libquindle${VERSION_MAJOR} has the shlibs '${output}'")
+  endif()
+  # lintian: no errors and no warnings (its overrides come with the packages, each with its reason).
+  run("Running lintian" ${LINTIAN} --fail-on error,warning ${debs})
+  string(REGEX MATCHALL "(^|\n)[EW]: [^\n]*" complaints "${output}")
+  if(complaints)
+    message(FATAL_ERROR "lintian complained:\n${output}")
+  endif()
+  message(STATUS "lintian found nothing to complain about in ${packages}")
+  # Packaged binaries carry no run path: the libraries are found where the system looks.
+  set(ENV{LD_LIBRARY_PATH} ${root}/usr/${LIBDIR})
   # The Designer plugin is where Designer looks, and finds the package library of its own root.
   if(DESIGNER_PLUGIN_DIR)
     set(plugin ${root}/usr/${DESIGNER_PLUGIN_DIR}/libquindle_designer.so)
-    if(NOT EXISTS ${plugin})
-      message(FATAL_ERROR "The package has no Designer plugin in /usr/${DESIGNER_PLUGIN_DIR}")
-    endif()
     run("Listing the libraries the Designer plugin loads" ldd ${plugin})
     set(library libQuindlePackage.so.${VERSION_MAJOR})
     string(REGEX MATCH "${library} => ([^ \n]*)" found "${output}")

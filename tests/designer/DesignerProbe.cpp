@@ -202,7 +202,7 @@ class DesignerProbe : public QObject, public QDesignerFormEditorPluginInterface 
                                                             : font.family();
       Line(QStringLiteral("%1: fixed-pitch only %2, message \"%3\", font %4 %5px, form modified %6, stores: %7")
                .arg(c.name, YesNo(fixedPitchOnly), message, shown)
-               .arg(font.pixelSize())
+               .arg(qRound(font.pointSizeF() * 96 / 72))  // the size a form stores, in the pixels it stands for
                .arg(YesNo(form->isDirty()), StoredProperties(form->contents()).join(", ")));
     }
     // Undo and redo of the font step, as the form's Edit menu runs them.

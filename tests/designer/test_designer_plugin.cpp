@@ -5,6 +5,7 @@
 #include "host/Graphics.h"
 #include "host/Resources.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDesignerFormEditorInterface>
 #include <QExtensionManager>
@@ -144,8 +145,15 @@ TEST_F(DesignerPluginTest, CreateWidgetMakesAQuindleWidgetInsideTheParent) {
   ASSERT_NE(created, nullptr);
   EXPECT_STREQ(created->metaObject()->className(), "QuindleWidget");
   EXPECT_EQ(created->parentWidget(), &parent);
-  EXPECT_EQ(created->property("controlFont").value<QFont>().pixelSize(), 16);
+  EXPECT_EQ(created->property("controlFont").value<QFont>().pointSizeF(), 12.0);  // 16 pixels
   EXPECT_EQ(created->property("undoLimit").toInt(), 10);
+  // Drawn with sample bytes, not blank (their hex text is what a screen reader gets); they are no
+  // property, so no form stores them.
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(created);
+  ASSERT_NE(accessible, nullptr);
+  ASSERT_NE(accessible->textInterface(), nullptr);
+  EXPECT_GT(accessible->textInterface()->characterCount(), 3 * 256);
+  EXPECT_FALSE(created->property("modified").toBool());
 }
 
 // ---- the font task menu ------------------------------------------------------------------------
@@ -241,10 +249,10 @@ TEST_F(DesignerTaskMenuTest, EditFontRunsTheFixedPitchDialogAndKeepsOnlyAFixedPi
     const QFont after = control->property("controlFont").value<QFont>();
     if (c.taken) {
       EXPECT_EQ(after.family(), *c.chosen);
-      EXPECT_EQ(after.pixelSize(), 20);
+      EXPECT_EQ(after.pointSizeF(), 15.0);  // 20 pixels
     } else {
       EXPECT_EQ(after.family(), before.family());
-      EXPECT_EQ(after.pixelSize(), before.pixelSize());
+      EXPECT_EQ(after.pointSizeF(), before.pointSizeF());
     }
   }
 }

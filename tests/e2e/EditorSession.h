@@ -74,8 +74,9 @@ struct TRowLayout {
   int Bottom = 0;  // of the client area, where the horizontal bar starts
   int RowsRight() const { return CharLeft + 16 * CellWidth; }
   int VisibleRows() const { return (Bottom - Top) / CellHeight; }
-  // The middle of the vertical bar's width, right of the rows.
-  int BarX() const { return RowsRight() + (Width - RowsRight()) / 2; }
+  int BarLeft = 0, BarRight = 0;  // the vertical bar's columns, right of the rows
+  // The middle of the vertical bar's width.
+  int BarX() const { return (BarLeft + BarRight) / 2; }
   // The middle of the first digit of the byte in a column of a visible row.
   int DigitX(int column) const { return HexLeft + 3 * column * CellWidth + CellWidth / 2; }
   int RowY(int row) const { return Top + row * CellHeight + CellHeight / 2; }
@@ -106,11 +107,21 @@ inline void MeasureRows(const TScratchDir& scratch, const std::string& file, TRo
   layout.CharLeft = caretChar.left();
   layout.HexLeft = caretChar.left() - 48 * caretChar.width();
   // The gap before the character area is blank down to the client area's bottom edge, also on a
-  // row cut off there.
+  // row cut off there. The sunken edge's inner bottom line is as white as the rows, so the client
+  // area ends one line above the first pixel that is not white.
   const int gapX = layout.CharLeft - layout.CellWidth / 2;
   int y = layout.Top;
   while (y < shot.Image.height() && (shot.Image.pixel(gapX, y) & 0xFFFFFF) == 0xFFFFFF) ++y;
-  layout.Bottom = y;
+  layout.Bottom = y - 1;
+  // The vertical bar is the first column right of the rows that is not white, up to the white of
+  // the sunken edge's inner line behind it (a dock may stand further right).
+  const auto white = [&](int x) { return (shot.Image.pixel(x, layout.Top) & 0xFFFFFF) == 0xFFFFFF; };
+  int x = layout.RowsRight();
+  while (x < layout.Width && white(x)) ++x;
+  layout.BarLeft = x;
+  while (x < layout.Width && !white(x)) ++x;
+  layout.BarRight = x;
+  ASSERT_GT(layout.BarRight - layout.BarLeft, 3) << "no vertical bar right of the rows";
   ASSERT_GT(layout.VisibleRows(), 2);
 }
 

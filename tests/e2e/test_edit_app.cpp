@@ -136,11 +136,12 @@ TEST_F(EditorOnX, EachNotchOfTheWheelScrollsTheViewOneRowDown) {
 }
 
 TEST_F(EditorOnX, DraggingTheVerticalBarsThumbToTheBottomShowsTheLastRows) {
-  const int dataRows = 32;
+  const int dataRows = 96;
   const std::string zeros(dataRows * 16, '\0');
   ASSERT_NO_FATAL_FAILURE(Open(zeros));
   TRowLayout rows;
   ASSERT_NO_FATAL_FAILURE(MeasureRows(Scratch, DataFile, rows));
+  ASSERT_LT(rows.VisibleRows(), dataRows) << "the last rows must lie below the first view";
   // The thumb starts right below the bar's upper arrow; the pointer goes on past the bar's end.
   PointAt(rows.BarX(), rows.Top + 20);
   X.Xdotool({"mousedown", "1"});

@@ -138,7 +138,7 @@ TEST_P(EditorInfo, IsAnsweredWithoutADisplay) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, EditorInfo,
                          testing::Values(TInfoCase{"Help", "--help", "Usage: quindle-edit [options] [FILE|-]\n"},
-                                         TInfoCase{"Version", "--version", "quindle-edit " QUINDLE_VERSION "\n"}),
+                                         TInfoCase{"Version", "--version", "quindle-edit " QUINDLE_VERSION " (MIT licence)\n"}),
                          [](const testing::TestParamInfo<TInfoCase>& info) { return std::string(info.param.Name); });
 
 }  // namespace

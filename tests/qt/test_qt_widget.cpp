@@ -3,7 +3,7 @@
 // the editing state and the searches, with signals that carry their values and refusals that
 // change nothing), its stored properties as Qt properties with the control's defaults, the
 // control on the system clipboard, the palette's colours and the accessible interface.
-#include "tests/qt/QtTestSupport.h"
+#include "tests/qt/QuindleWidgetFixture.h"
 
 #include "Quindle/Quindle.h"
 #include "QuindleQt/QuindleAccessible.h"
@@ -34,54 +34,6 @@ using ::testing::IsEmpty;
 
 namespace {
 
-class QuindleWidgetTest : public QtBackendTest {
- protected:
-  void SetUp() override {
-    QtBackendTest::SetUp();
-    window = std::make_unique<QWidget>();
-    auto* layout = new QVBoxLayout(window.get());
-    widget = new QuindleWidget(window.get());
-    layout->addWidget(widget);
-    window->resize(700, 300);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    Settle();
-  }
-  void TearDown() override {
-    window.reset();
-    QtBackendTest::TearDown();
-  }
-
-  TQuindle& hex() { return *widget->control(); }
-  void Load(const std::string& bytes) { hex().LoadFromBuffer(bytes.data(), static_cast<int32_t>(bytes.size())); }
-
-  // Lists every signal of the Qt interface with its values, in the order they were emitted.
-  void Record() {
-    connect(widget, &QuindleWidget::cursorPositionChanged, [this](qint64 p) { signals_.push_back("cursor " + std::to_string(p)); });
-    connect(widget, &QuindleWidget::selectionChanged, [this](qint64 start, qint64 length) {
-      signals_.push_back("selection " + std::to_string(start) + " " + std::to_string(length));
-    });
-    connect(widget, &QuindleWidget::dataChanged, [this] { signals_.push_back("data"); });
-    connect(widget, &QuindleWidget::modificationChanged, [this](bool m) { signals_.push_back(m ? "modified" : "unmodified"); });
-    connect(widget, &QuindleWidget::canUndoChanged, [this](bool a) { signals_.push_back(a ? "can undo" : "cannot undo"); });
-    connect(widget, &QuindleWidget::canRedoChanged, [this](bool a) { signals_.push_back(a ? "can redo" : "cannot redo"); });
-    connect(widget, &QuindleWidget::readOnlyChanged, [this](bool r) { signals_.push_back(r ? "read-only" : "editable"); });
-  }
-  template <typename F>
-  void connect(QuindleWidget* sender, F signal, auto slot) {
-    QObject::connect(sender, signal, widget, slot);
-  }
-  std::vector<std::string> Signals() {
-    std::vector<std::string> taken;
-    taken.swap(signals_);
-    return taken;
-  }
-
-  std::vector<std::string> signals_;
-
-  std::unique_ptr<QWidget> window;
-  QuindleWidget* widget = nullptr;
-};
 
 TEST_F(QuindleWidgetTest, UsesTheInstalledQtBackend) { EXPECT_EQ(&QuindleQtBackend(), backend.get()); }
 
@@ -246,9 +198,12 @@ TEST_F(QuindleWidgetTest, ThePropertiesReadTheControlsDefaults) {
       {"selectionForeColor", QColor(Qt::white)},
   };
   for (const Case& c : cases) EXPECT_EQ(widget->property(c.name), c.value) << c.name;
+  // The default font is reported as the family drawn, the system's fixed-pitch one, at 16 pixels
+  // given in points, so that a form that stores it gives the same size back.
   const QFont font = widget->controlFont();
-  EXPECT_EQ(font.family(), "Fixedsys");
-  EXPECT_EQ(font.pixelSize(), 16);
+  EXPECT_EQ(font.family(), QString::fromStdString(backend->FontInfo(TFontSpec{"Fixedsys", -16}).FaceName));
+  EXPECT_NE(font.family(), "Fixedsys");
+  EXPECT_EQ(font.pointSizeF(), 12.0);
 }
 
 TEST_F(QuindleWidgetTest, PropertyWritersReachTheControl) {
@@ -355,13 +310,14 @@ TEST_F(QuindleWidgetTest, EachChangeOfTheBytesIsOneUndoableStepAndSaysSo) {
   EXPECT_EQ(widget->data(), QByteArray("ABCDEFGH"));
   const std::vector<std::string> undos = Signals();
   EXPECT_EQ(undos.front(), "data");
-  EXPECT_THAT(std::vector<std::string>(undos.end() - 2, undos.end()), ElementsAre("data", "cannot undo"));
+  // The last undo comes back to the loaded bytes: unmodified again.
+  EXPECT_THAT(std::vector<std::string>(undos.end() - 3, undos.end()), ElementsAre("data", "cannot undo", "unmodified"));
   EXPECT_NE(std::find(undos.begin(), undos.end(), "can redo"), undos.end());
   EXPECT_FALSE(widget->canUndo());
   EXPECT_TRUE(widget->canRedo());
   widget->redo();
   EXPECT_EQ(widget->data(), QByteArray("ABxyCDEFGH"));
-  EXPECT_THAT(Signals(), ElementsAre("data", "can undo"));
+  EXPECT_THAT(Signals(), ElementsAre("data", "modified", "can undo"));
 }
 
 TEST_F(QuindleWidgetTest, OverwritingBytesWithTheSameBytesIsNoChange) {
@@ -400,9 +356,10 @@ TEST_F(QuindleWidgetTest, ValuesOutsideTheDataAreRefusedWithTheReasonAndChangeNo
       {[&] { return widget->setSelection(2147483648, 1); }, "setSelection: offset 2147483648 lies past the end of the data (8 bytes)"},
       {[&] { return !widget->dataAt(4, 5).isNull(); }, "dataAt: 5 bytes from offset 4 run past the end of the data (8 bytes)"},
       {[&] { return widget->indexOf("A", -1) != -1; }, "indexOf: offset -1 is negative"},
-      {[&] { return widget->indexOfInteger(1, 9) != -1; }, "indexOf: offset 9 lies past the end of the data (8 bytes)"},
+      {[&] { return widget->indexOfInteger(1, 9) != -1; }, "indexOfInteger: offset 9 lies past the end of the data (8 bytes)"},
+      {[&] { return widget->indexOfInteger(-1) != -1; }, "indexOfInteger: -1 does not fit in uint32 (0 to 4294967295)"},
       {[&] { return widget->indexOfText(QStringLiteral("\u0436"), 0) != -1; },
-       "indexOfText: the text cannot be written in the system code page 1252"},
+       "indexOfText: the text cannot be written in the character area's code page 1252"},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(c.call()) << c.error;
@@ -576,14 +533,15 @@ TEST_F(QuindleWidgetTest, TheSearchesAnswerTheOffsetOfTheFirstHitAndMoveNothing)
   Record();
 
   using Text = QuindleWidget::TextSearchOptions;
-  Text exactCase;
-  exactCase.caseSensitivity = Qt::CaseSensitive;
-  Text anyPart;
-  anyPart.wholeWords = false;
+  Text anyCaseWholeWords;
+  anyCaseWholeWords.caseSensitivity = Qt::CaseInsensitive;
+  anyCaseWholeWords.wholeWords = true;
+  Text wholeWords;
+  wholeWords.wholeWords = true;
   Text utf16;
   utf16.utf16 = true;
-  utf16.wholeWords = false;
-  Text inSelection;
+  utf16.caseSensitivity = Qt::CaseInsensitive;
+  Text inSelection = anyCaseWholeWords;
   inSelection.inSelection = true;
   QuindleWidget::HexSearchOptions wildcards;
   wildcards.wildcards = true;
@@ -601,9 +559,10 @@ TEST_F(QuindleWidgetTest, TheSearchesAnswerTheOffsetOfTheFirstHitAndMoveNothing)
       {"bytes from an offset", widget->indexOf("bc", 5), 8},
       {"bytes not there", widget->indexOf("zz"), -1},
       {"no bytes at the start", widget->indexOf(QByteArray(), 3), 3},
-      {"text, whole words, any case", widget->indexOfText("abc"), 3},
-      {"text, whole words, this case", widget->indexOfText("abc", 0, exactCase), 7},
-      {"text, any part", widget->indexOfText("b", 0, anyPart), 1},
+      {"text, whole words, any case", widget->indexOfText("abc", 0, anyCaseWholeWords), 3},
+      {"text, whole words, this case", widget->indexOfText("abc", 0, wholeWords), 7},
+      {"text exactly, anywhere by default", widget->indexOfText("b"), 1},
+      {"text exactly, so not in another case", widget->indexOfText("ABC"), -1},
       {"text in UTF-16", widget->indexOfText("ab", 0, utf16), 25},
       {"text in the selection", widget->indexOfText("ABC", 0, inSelection), 7},
       {"text in the selection from past it", widget->indexOfText("ABC", 8, inSelection), -1},
@@ -611,7 +570,6 @@ TEST_F(QuindleWidgetTest, TheSearchesAnswerTheOffsetOfTheFirstHitAndMoveNothing)
       {"hex with a wildcard", widget->indexOfHex("FE3F", 0, wildcards), 15},
       {"integer", widget->indexOfInteger(1), 11},
       {"integer, 16 bits", widget->indexOfInteger(-2, 0, int16), 15},
-      {"integer out of its type's range", widget->indexOfInteger(-1), -1},
       {"float within the tolerance", widget->indexOfFloat(1.0), 17},
       {"float, exact", widget->indexOfFloat(1.0, 0, exactFloat), -1},
       {"from the end", widget->indexOf("A", widget->dataSize()), -1},
