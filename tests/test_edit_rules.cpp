@@ -394,6 +394,32 @@ TEST_F(EditRulesTest, TheCaretAtTheAppendPositionDrawsAnEmptyCell) {
   EXPECT_EQ(control->GetOffset(), 3) << "switched off, the caret comes back onto the last byte";
 }
 
+TEST_F(EditRulesTest, TheAppendPositionFollowsTheRowWidth) {
+  struct Case {
+    const char* name;
+    int32_t size;
+    std::vector<Stroke> strokes;
+    int32_t offset;
+  } cases[] = {
+      {"EndOfTheLastRow", 12, {K(VK_DOWN), K(VK_END)}, 12},
+      {"EndOfAFullRowBeforeTheAppendRow", 16, {K(VK_DOWN), K(VK_END)}, 15},
+      {"DownOntoTheAppendRow", 16, {K(VK_DOWN), K(VK_DOWN)}, 16},
+      {"EndOnTheAppendRowStays", 16, {K(VK_END, ssCtrl), K(VK_END)}, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadCounting(c.size);
+    control->SetBytesPerRow(8);
+    control->SetAppendAtEnd(true);
+    Play(c.strokes);
+    EXPECT_EQ(control->GetOffset(), c.offset);
+    Type("7");
+    EXPECT_EQ(control->GetDataSize(), c.offset == c.size ? c.size + 1 : c.size);
+    // End leaves the caret on a byte's second digit.
+    EXPECT_EQ(Bytes()[static_cast<size_t>(c.offset)], c.offset == c.size ? 0x70 : (c.offset & 0xF0) | 0x07);
+  }
+}
+
 TEST_F(EditRulesTest, EmptyDataWithAnAppendPositionTypesAndUndoesItsBytes) {
   Apply({.allowEmpty = true, .appendAtEnd = true});
   LoadBytes({});
