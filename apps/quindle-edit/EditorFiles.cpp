@@ -12,9 +12,11 @@
 
 #include <QFileDialog>
 #include <QFileSystemWatcher>
+#include <QLabel>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 
 #include <cerrno>
@@ -97,6 +99,7 @@ void TEditorWindow::TakeDocument(const QString& fileName, const QString& shownNa
   FFileName = fileName;
   FShownName = shownName;
   SetReadOnly(readOnly);
+  HideDiskNotice();
   WatchFile();
   NoteFileTaken(*this, fileName);
 }
@@ -112,21 +115,23 @@ void TEditorWindow::WatchFile() {
   if (!FFileName.isEmpty() && FStamp) FWatcher->addPath(FFileName);
 }
 
+// The question waits in the status bar instead of a message box, so that typing and the
+// window's own dialogs go on undisturbed: the notice says what changed, and its button reloads.
 void TEditorWindow::DiskChanged(const QString& path) {
-  if (path != FFileName || !FStamp || FAskingAboutDisk) return;
+  if (path != FFileName || !FStamp || FWritingFile) return;
   // A file replaced by a rename leaves the watch; its new self is watched again.
   const std::optional<TFileStamp> now = StampOf(path);
   if (now && !FWatcher->files().contains(path)) FWatcher->addPath(path);
   const QString change = DescribeChange(FShownName, *FStamp, now);
   if (change.isEmpty()) return;
-  if (!now) return statusBar()->showMessage(change, 8000);
-  const QString question = IsModified() ? tr("%1\nReload it from the disk and discard the changes made here?").arg(change)
-                                        : tr("%1\nReload it from the disk?").arg(change);
-  FAskingAboutDisk = true;
-  const bool reload = QMessageBox::question(this, tr("quindle-edit"), question, QMessageBox::Yes | QMessageBox::No,
-                                            QMessageBox::Yes) == QMessageBox::Yes;
-  FAskingAboutDisk = false;
-  if (reload) ReloadFromDisk();
+  FDiskNotice->setText(change);
+  FDiskNotice->show();
+  FDiskReload->setVisible(now.has_value());
+}
+
+void TEditorWindow::HideDiskNotice() {
+  FDiskNotice->hide();
+  FDiskReload->hide();
 }
 
 void TEditorWindow::SetReadOnly(bool readOnly) {
@@ -139,6 +144,9 @@ void TEditorWindow::SetReadOnly(bool readOnly) {
 }
 
 bool TEditorWindow::WriteDocument(const QString& fileName) {
+  // The writes of this save are no change by another program.
+  FWritingFile = true;
+  const auto done = qScopeGuard([this] { FWritingFile = false; });
   if (IsEmptyDocument()) {
     ReplaceFileContent(LocalName(fileName), nullptr, 0);
     return true;

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -58,8 +59,16 @@ TEditorWindow::TEditorWindow() {
   FSizeLabel = new QLabel;
   FModifiedLabel = new QLabel;
   FReadOnlyLabel = new QLabel;
+  FDiskNotice = new QLabel;
+  FDiskNotice->setObjectName("diskNotice");
+  FDiskReload = new QPushButton(tr("Reload"));
+  FDiskReload->setObjectName("diskReload");
+  FDiskReload->setFocusPolicy(Qt::NoFocus);  // the keys stay with the bytes
+  connect(FDiskReload, &QPushButton::clicked, this, [this] { Reload(); });
   statusBar()->addWidget(FOffsetLabel);
   statusBar()->addWidget(FSelectionLabel);
+  statusBar()->addPermanentWidget(FDiskNotice);
+  statusBar()->addPermanentWidget(FDiskReload);
   statusBar()->addPermanentWidget(FReadOnlyLabel);
   statusBar()->addPermanentWidget(FSizeLabel);
   statusBar()->addPermanentWidget(FModifiedLabel);

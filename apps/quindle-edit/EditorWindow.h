@@ -18,6 +18,7 @@ class QActionGroup;
 class QLabel;
 class QuindleWidget;
 class QFileSystemWatcher;
+class QPushButton;
 
 class TEditorWindow : public QMainWindow {
  public:
@@ -71,6 +72,7 @@ class TEditorWindow : public QMainWindow {
   // Watches the document's file for changes by other programs, and answers one.
   void WatchFile();
   void DiskChanged(const QString& path);
+  void HideDiskNotice();
   bool Save();
   bool SaveAs();
   // Asks before a save over a file that changed or vanished on the disk since it was read or
@@ -126,7 +128,10 @@ class TEditorWindow : public QMainWindow {
   QString FShownName;  // what the title calls the document
   std::optional<TFileStamp> FStamp;  // the file as it was at the open or the last save
   QFileSystemWatcher* FWatcher = nullptr;
-  bool FAskingAboutDisk = false;  // a question about a change on the disk is open
+  bool FWritingFile = false;  // a save of this window's is writing the file
+  // The notice of a change on the disk, and its button that reloads.
+  QLabel* FDiskNotice;
+  QPushButton* FDiskReload;
   bool FReadOnly = false;
   uint64_t FSavedPosition = 0;                 // the history position of the bytes on the disk
   std::optional<uint64_t> FEmptyPosition;      // the history position at which the document is empty

@@ -5,17 +5,18 @@
 #include "EditorWindowTest.h"
 
 #include "EditorSettings.h"
-
 #include "RecentFiles.h"
 #include "WindowSettings.h"
 #include "Zoom.h"
 
-#include <filesystem>
-
 #include <QDropEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QUrl>
+
+#include <filesystem>
 
 using namespace quindle;
 
@@ -213,16 +214,23 @@ TEST_F(EditorWindowTest, SaveOfAReadOnlyDocumentSaysWhyAndOffersSaveAs) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "abcd");
 }
 
-// A change of the file by another program is noticed when it happens and offered for reload;
-// declined, the document stays as it is. The window's own save asks nothing.
+// A change of the file by another program is noticed when it happens: the status bar says so
+// without taking the keys, and its button reloads. The window's own save is no such change.
 TEST_F(EditorWindowTest, AChangeOfTheFileOnTheDiskIsOfferedForReload) {
   ASSERT_NO_FATAL_FAILURE(Open("abcd"));
+  auto* notice = Part<QLabel>("diskNotice");
+  auto* reload = Part<QPushButton>("diskReload");
   ASSERT_TRUE(window->SaveFile(scratch.filePath("data.bin")));
-  EXPECT_EQ(NextMessage(), "") << "the window's own save";
   std::ofstream(scratch.filePath("data.bin").toStdString(), std::ios::binary | std::ios::trunc) << "theirs!";
-  const std::string asked = NextMessage();
-  EXPECT_NE(asked.find("Reload it from the disk?"), std::string::npos) << asked;
+  for (int i = 0; i < 500 && !notice->isVisible(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  ASSERT_TRUE(notice->isVisible()) << "the change was not noticed";
+  EXPECT_TRUE(reload->isVisible());
+  EXPECT_EQ(reload->focusPolicy(), Qt::NoFocus);
   EXPECT_EQ(Bytes(), "abcd");
+  reload->click();
+  Settle();
+  EXPECT_EQ(Bytes(), "theirs!");
+  EXPECT_FALSE(notice->isVisible());
 }
 
 }  // namespace
