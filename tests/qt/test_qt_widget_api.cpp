@@ -59,9 +59,9 @@ TEST_F(QuindleWidgetApiTest, EveryKeyClickAndWheelTurnThatMovesTheCaretSaysWhere
       {"Down", [&] { Key(Qt::Key_Down); }, -1},
       {"Page Down", [&] { Key(Qt::Key_PageDown); }, -1},
       {"Page Up", [&] { Key(Qt::Key_PageUp); }, -1},
-      {"Ctrl+End", [&] { Key(Qt::Key_End, Qt::ControlModifier); }, 16 * 200 - 1},
+      {"Ctrl+End: behind the last byte", [&] { Key(Qt::Key_End, Qt::ControlModifier); }, 16 * 200},
       {"Ctrl+Home", [&] { Key(Qt::Key_Home, Qt::ControlModifier); }, 0},
-      {"Ctrl+Page Down", [&] { Key(Qt::Key_PageDown, Qt::ControlModifier); }, 16 * 200 - 1},
+      {"Ctrl+Page Down", [&] { Key(Qt::Key_PageDown, Qt::ControlModifier); }, 16 * 200},
       {"a click on the third row", [&] {
          const TPoint p{hex().GetHexAreaLeft() + 3 * 3 * hex().Canvas()->TextWidth("H") + 1, 2 * hex().Canvas()->TextHeight("H") + 2};
          QTest::mouseClick(Screen(), Qt::LeftButton, {}, QPoint(p.X, p.Y));
@@ -154,6 +154,38 @@ TEST_F(QuindleWidgetApiTest, TheInsertKeySwitchesBetweenOverwritingAndInserting)
   EXPECT_EQ(std::count(emitted.begin(), emitted.end(), "overwrite"), 1);
   EXPECT_EQ(emitted.front(), "insert");
   EXPECT_EQ(emitted.back(), "overwrite");
+}
+
+TEST_F(QuindleWidgetApiTest, TheWidgetsEditingRulesAreThoseOfOtherEditors) {
+  struct Case {
+    const char* name;
+    QByteArray before;
+    std::function<void()> keys;
+    QByteArray after;
+    qint64 selectionLength;
+  };
+  const Case cases[] = {
+      {"typing behind the last byte appends", "ABCD", [&] { Key(Qt::Key_End, Qt::ControlModifier); Type("1234"); },
+       QByteArray("ABCD\x12\x34"), 0},
+      {"an empty document takes its first byte", "", [&] { Type("7"); }, QByteArray("\x70", 1), 0},
+      {"Shift+Down selects one row, not the caret's byte", QByteArray(64, 'x'), [&] { Key(Qt::Key_Down, Qt::ShiftModifier); },
+       QByteArray(64, 'x'), 16},
+      {"Right steps by a byte in the hex column", "ABCD", [&] { Key(Qt::Key_Right); Type("0"); }, QByteArray("A\x02" "CD", 4), 0},
+  };
+  for (const Case& c : cases) {
+    widget->setData(c.before);
+    c.keys();
+    EXPECT_EQ(widget->data(), c.after) << c.name;
+    EXPECT_EQ(widget->selectionLength(), c.selectionLength) << c.name;
+  }
+  // Each is a property with the control's rule a switch away.
+  widget->setData("");
+  EXPECT_EQ(widget->dataSize(), 0);
+  QSignalSpy spy(widget, &QuindleWidget::editingRulesChanged);
+  widget->setAllowEmpty(false);
+  EXPECT_EQ(spy.count(), 1);
+  ASSERT_TRUE(widget->setData(""));
+  EXPECT_EQ(widget->data(), QByteArray(1, '\0')) << "the control's one byte of empty data";
 }
 
 // ---- bookmarks and change marks
