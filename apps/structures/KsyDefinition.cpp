@@ -133,17 +133,18 @@ void ParseTypeName(TFieldDef& f, const std::string& type, const TDefaults& defau
     if (type == "strz") f.Terminator = 0;
     return;
   }
-  std::string base = type;
-  std::optional<bool> big;
-  if (base.size() > 2 && (base.ends_with("le") || base.ends_with("be"))) {
-    big = base.ends_with("be");
-    base.resize(base.size() - 2);
-  }
-  const bool intType = base.size() == 2 && (base[0] == 'u' || base[0] == 's') && std::strchr("1248", base[1]);
+  // u4, s2be, f8le...: a number type is two characters, with an optional endianness suffix.
+  const std::string base = type.substr(0, 2);
+  const std::string suffix = type.size() > 2 ? type.substr(2) : "";
+  const bool intType = (base[0] == 'u' || base[0] == 's') && base.size() == 2 && std::strchr("1248", base[1]);
   const bool floatType = base == "f4" || base == "f8";
-  if (!intType && !floatType) {
-    if (big || (type.size() >= 2 && type[0] == 'b' && std::isdigit(static_cast<unsigned char>(type[1]))))
-      Fail(path, "unsupported type '" + type + "'");
+  const bool number = (intType || floatType) && (suffix.empty() || suffix == "le" || suffix == "be");
+  std::optional<bool> big;
+  if (number && !suffix.empty()) big = suffix == "be";
+  if (!number) {
+    const bool bitType = type.size() >= 2 && type[0] == 'b' &&
+                         type.find_first_not_of("0123456789", 1) == std::string::npos;
+    if (bitType) Fail(path, "unsupported type '" + type + "'");
     f.Kind = TFieldKind::User;
     f.TypeName = type;
     return;
