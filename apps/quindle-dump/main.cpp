@@ -5,6 +5,7 @@
 // bytes are there. An empty file prints nothing.
 #include "Quindle/QuindleDumpLine.h"
 #include "Quindle/QuindleVersion.h"
+#include "StructureParser.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -33,12 +35,15 @@ namespace {
 constexpr const char* kUsage = "usage: quindle-dump [--no-address] [--select START:LENGTH] FILE";
 constexpr const char* kHelp =
     "usage: quindle-dump [--no-address] [--select START:LENGTH] FILE\n"
+    "       quindle-dump --structure DEF.ksy FILE\n"
     "Prints FILE as hex-dump lines of 16 bytes: the address, the bytes in hex and as characters.\n"
     "FILE may be - (or /dev/stdin) for standard input, a pipe or a device; it is read to its end.\n"
     "\n"
     "  --no-address            leave out the address column\n"
     "  --select START:LENGTH   only the LENGTH bytes from offset START (decimal numbers);\n"
     "                          --selection is the same\n"
+    "  --structure DEF.ksy     print FILE parsed with the structure definition DEF.ksy,\n"
+    "                          one field a line: path, offset, size, value\n"
     "  --help                  show this help and exit\n"
     "  --version               show the version and exit\n";
 constexpr uint64_t kRowBytes = QuindleDumpLine::kBytesPerRow;
@@ -56,6 +61,7 @@ struct TArguments {
   std::string SelectionText;
   uint64_t SelStart = 0;
   uint64_t SelLength = 0;
+  std::string StructureFile;  // a .ksy definition: print the parsed tree instead of the dump
   bool Help = false;
   bool Version = false;
 };
@@ -105,6 +111,9 @@ TArguments ParseArguments(int argc, char** argv) {
       ParseSelection(args, argv[++i]);
     } else if (arg.starts_with("--select=") || arg.starts_with("--selection=")) {
       ParseSelection(args, arg.substr(arg.find('=') + 1));
+    } else if (arg == "--structure") {
+      if (i + 1 >= argc) throw TDumpError("--structure needs DEF.ksy");
+      args.StructureFile = argv[++i];
     } else if (arg.starts_with("-") && arg != "-") {
       throw TDumpError("unknown option '" + std::string(arg) + "'; " + kUsage);
     } else if (haveFile) {
@@ -115,6 +124,8 @@ TArguments ParseArguments(int argc, char** argv) {
     }
   }
   if (!haveFile) throw TDumpError(kUsage);
+  if (!args.StructureFile.empty() && (args.HasSelection || !args.WithAddress))
+    throw TDumpError("--structure takes no --select or --no-address");
   return args;
 }
 
@@ -246,6 +257,12 @@ int main(int argc, char** argv) {
     if (args.Version) {
       std::puts("quindle-dump " QUINDLE_VERSION " (" QUINDLE_LICENSE " licence)");
       return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (!args.StructureFile.empty()) {
+      structures::DumpStructure(args.StructureFile, args.FileName, std::cout);
+      std::cout.flush();
+      if (!std::cout) throw TDumpError(std::string("cannot write: ") + std::strerror(errno));
+      return 0;
     }
     Dump(args);
     return 0;

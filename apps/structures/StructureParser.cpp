@@ -171,7 +171,7 @@ class TRun {
 
   void Need(const TStream& s, uint64_t n, const std::string& path) const {
     if (n > s.Left())
-      FailAt(path, s.At(), "needs " + std::to_string(n) + " bytes, only " + std::to_string(s.Left()) + " left");
+      FailAt(path, s.At(), "needs " + std::to_string(n) + (n == 1 ? " byte" : " bytes") + ", only " + std::to_string(s.Left()) + " left");
   }
 
   std::vector<uint8_t> ReadBytes(TStream& s, uint64_t n, const std::string& path) {
