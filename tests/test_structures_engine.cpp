@@ -62,6 +62,7 @@ std::string ValueOf(const std::string& expr) {
       "      - {id: k, type: u1, enum: kind}\n"
       "    instances:\n"
       "      up: {value: '_parent.a + _root.b'}\n"
+      "      never: {value: '1 / 0', if: 'false'}\n"
       "enums:\n"
       "  kind: {1: one, 2: two}\n"
       "instances:\n"
@@ -115,6 +116,7 @@ TEST(StructureExpressions, RefuseWithTheReason) {
       {"index outside", "c[3]", "v at 0x0: index 3 is outside the array of 3"},
       {"unknown enum value", "kind::three", "v at 0x0: enum 'kind' has no value 'three'"},
       {"not a boolean", "a and true", "v at 0x0: expression 'a and true': 'and' needs a boolean, not an integer"},
+      {"instance whose condition is false", "sub.never", "v at 0x0: instance 'never' is not there: its condition is false"},
       {"shift too far", "1 << 64", "v at 0x0: expression '1 << 64': shift by 64 is outside 0..63"},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorOf([&] { ValueOf(c.Expr); }), c.Want) << c.Name;
@@ -136,6 +138,10 @@ TEST(StructureExpressions, SyntaxErrorsNameTheKeyAndColumn) {
               std::string("seq[0].size: ") + c.Want)
         << c.Name;
   }
+  std::string chain = "1";
+  for (int i = 0; i < 600; ++i) chain += "+1";
+  EXPECT_EQ(ErrorOf([&] { TExpression::Parse(chain); }),
+            "bad expression '" + chain + "': more than 512 terms at column 514");
   const std::string deep = std::string(200, '(') + "1" + std::string(200, ')');
   EXPECT_EQ(ErrorOf([&] { TExpression::Parse(deep); }),
             "bad expression '" + deep + "': nested deeper than 64 levels at column 33");

@@ -27,6 +27,7 @@ struct TExprNode {
 namespace {
 
 constexpr int kMaxNesting = 64;  // deeper expressions are refused rather than risking the stack
+constexpr int kMaxTerms = 512;   // so is a chain like 1+1+...+1, whose tree is as deep as it is long
 
 struct TToken {
   enum class TKind { End, Number, Float, String, Ident, Punct } Kind = TKind::End;
@@ -147,13 +148,14 @@ class TParser {
     TParser& P;
   };
 
-  static std::unique_ptr<TExprNode> Make(TOp op, std::string text = {}) {
+  std::unique_ptr<TExprNode> Make(TOp op, std::string text = {}) {
+    if (++FTerms > kMaxTerms) Fail("more than " + std::to_string(kMaxTerms) + " terms");
     auto n = std::make_unique<TExprNode>();
     n->Op = op;
     n->Text = std::move(text);
     return n;
   }
-  static std::unique_ptr<TExprNode> Binary(std::string op, std::unique_ptr<TExprNode> a, std::unique_ptr<TExprNode> b) {
+  std::unique_ptr<TExprNode> Binary(std::string op, std::unique_ptr<TExprNode> a, std::unique_ptr<TExprNode> b) {
     auto n = Make(TOp::Binary, std::move(op));
     n->Args.push_back(std::move(a));
     n->Args.push_back(std::move(b));
@@ -341,6 +343,7 @@ class TParser {
   size_t FPos = 0;
   TToken FTok;
   int FDepth = 0;
+  int FTerms = 0;
 };
 
 const char* KindName(TValue::TKind kind) {

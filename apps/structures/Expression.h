@@ -45,9 +45,12 @@ struct TExprNode;
 /// A parsed expression.
 class TExpression {
  public:
+  /// An empty expression, to be assigned a parsed one.
   TExpression();
   ~TExpression();
+  /// Takes over a parsed expression.
   TExpression(TExpression&&) noexcept;
+  /// Takes over a parsed expression.
   TExpression& operator=(TExpression&&) noexcept;
   /// Parses text; throws TStructureError naming what is wrong and where in the text.
   static TExpression Parse(const std::string& text);

@@ -184,7 +184,7 @@ class TRun {
   }
 
   void ParseObject(TObject& obj) {
-    for (const TFieldDef& f : obj.Type->Seq) ParseField(obj, f, obj.Io, obj.Node->Children.size());
+    for (const TFieldDef& f : obj.Type->Seq) ParseField(obj, f, obj.Io);
     for (const TFieldDef& f : obj.Type->Instances) {
       if (!obj.Node->Child(f.Id)) ParseInstance(obj, f);
     }
@@ -198,9 +198,8 @@ class TRun {
     const TNode* result = nullptr;
     if (f.Value) {
       TScope scope(*this, obj);
-      const TValue v = Located(path, obj.Node->Offset, [&] { return f.Value->Evaluate(scope); });
-      const bool inScope = !f.If || Located(path, obj.Node->Offset, [&] { return f.If->EvaluateBool(scope); });
-      if (inScope) result = ValueNode(obj, f, v, path);
+      const bool present = !f.If || Located(path, obj.Node->Offset, [&] { return f.If->EvaluateBool(scope); });
+      if (present) result = ValueNode(obj, f, Located(path, obj.Node->Offset, [&] { return f.Value->Evaluate(scope); }), path);
     } else {
       TScope scope(*this, obj);
       const int64_t pos = Located(path, obj.Node->Offset, [&] { return f.Pos->EvaluateInt(scope); });
@@ -208,7 +207,7 @@ class TRun {
         FailAt(path, obj.Io.Base, "pos " + std::to_string(pos) + " is outside the stream of " + std::to_string(obj.Io.Size) + " bytes");
       TStream s = obj.Io;
       s.Pos = static_cast<uint64_t>(pos);
-      result = ParseField(obj, f, s, obj.Node->Children.size());
+      result = ParseField(obj, f, s);
     }
     --FDepth;
     obj.InProgress.erase(&f);
@@ -230,7 +229,7 @@ class TRun {
   }
 
   // Reads field f (all its repetitions) at the stream's position; nullptr when its condition is false.
-  const TNode* ParseField(TObject& obj, const TFieldDef& f, TStream& s, size_t) {
+  const TNode* ParseField(TObject& obj, const TFieldDef& f, TStream& s) {
     const std::string path = obj.Path.empty() ? f.Id : obj.Path + "." + f.Id;
     if (f.If) {
       TScope scope(*this, obj);
