@@ -41,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   limits.MaxDepth = 24;
   limits.MaxNodes = 20000;
   limits.MaxBytes = 1 << 20;
+  limits.MaxValueBytes = 64;  // long byte arrays are then cut, and expressions read them from the data
   try {
     const TDefinition def = ReadKsy(ksy);
     const auto tree = ParseStructure(def, reader, limits);

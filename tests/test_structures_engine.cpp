@@ -233,6 +233,37 @@ instances:
             "window  0x1  2  02 A1\n");
 }
 
+TEST(StructureFields, LongByteArraysKeepTheirStartAndStayUsable) {
+  const std::string ksy = R"(
+seq:
+  - {id: data, size: 40}
+  - {id: after, type: u1}
+instances:
+  length: {value: data.size}
+  eighth: {value: 'data[7]'}
+  same: {value: 'data == data'}
+)";
+  std::vector<uint8_t> bytes;
+  for (int i = 1; i <= 41; ++i) bytes.push_back(static_cast<uint8_t>(i));
+  TLimits keepFour;
+  keepFour.MaxValueBytes = 4;
+  keepFour.MaxBytes = 10;  // the kept bytes count, the rest do not
+  const TDefinition def = ReadKsy(ksy);
+  const TMemoryReader reader(bytes);
+  EXPECT_EQ(ErrorOf([&] { ParseStructure(def, reader, keepFour); }),
+            "same at 0x0: expression 'data == data': '==' cannot take a byte array longer than the parse keeps");
+  const auto tree = ParseStructure(ReadKsy(ksy.substr(0, ksy.find("  same"))), reader, keepFour);
+  std::ostringstream out;
+  WriteTree(out, *tree);
+  EXPECT_EQ(out.str(),
+            "data  0x0  40  01 02 03 04 ... (40 bytes)\n"
+            "after  0x28  1  41\n"
+            "length  0x0  0  40\n"
+            "eighth  0x0  0  8\n");
+  EXPECT_TRUE(tree->Child("data")->Cut);
+  EXPECT_FALSE(Parse(ksy.substr(0, ksy.find("  same")), bytes)->Child("data")->Cut);
+}
+
 TEST(StructureFields, EnumsNameTheirValues) {
   const std::string ksy = R"(
 meta: {id: t}

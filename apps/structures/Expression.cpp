@@ -403,6 +403,7 @@ class TEvaluator {
         const TValue of = Eval(*n.Args[0]);
         const TValue at = Eval(*n.Args[1]);
         if (!IsIntLike(at)) Fail(std::string("an index must be an integer, not ") + KindName(at.Kind));
+        if (of.Kind == TValue::TKind::Bytes && of.Handle) return FContext.Index(of, at.Int);
         if (of.Kind == TValue::TKind::Bytes) {
           if (at.Int < 0 || static_cast<uint64_t>(at.Int) >= of.Text.size())
             Fail("index " + std::to_string(at.Int) + " is outside the " + std::to_string(of.Text.size()) + " bytes");
@@ -438,9 +439,11 @@ class TEvaluator {
   TValue Member(const TValue& of, const std::string& name) {
     if (of.Kind == TValue::TKind::String && name == "length")
       return TValue::OfInt(static_cast<int64_t>(of.Text.size()));
-    if (of.Kind == TValue::TKind::Bytes && (name == "length" || name == "size"))
+    if (of.Kind == TValue::TKind::Bytes && !of.Handle && (name == "length" || name == "size"))
       return TValue::OfInt(static_cast<int64_t>(of.Text.size()));
-    if (of.Kind == TValue::TKind::Object || of.Kind == TValue::TKind::Array || of.Kind == TValue::TKind::Stream)
+    const bool handle = of.Kind == TValue::TKind::Object || of.Kind == TValue::TKind::Array ||
+                        of.Kind == TValue::TKind::Stream || (of.Kind == TValue::TKind::Bytes && of.Handle);
+    if (handle)
       return FContext.Member(of, name);
     if (of.Kind == TValue::TKind::Enum && name == "to_i") return TValue::OfInt(of.Int);
     Fail(std::string(KindName(of.Kind)) + " has no member '" + name + "'");
@@ -505,6 +508,8 @@ class TEvaluator {
     if (IsNumber(a) && IsNumber(b)) return AsFloat(a) == AsFloat(b);
     if (a.Kind == TValue::TKind::Bool && b.Kind == TValue::TKind::Bool) return a.Int == b.Int;
     const bool textual = [](TValue::TKind k) { return k == TValue::TKind::String || k == TValue::TKind::Bytes; }(a.Kind);
+    if ((a.Kind == TValue::TKind::Bytes && a.Handle) || (b.Kind == TValue::TKind::Bytes && b.Handle))
+      Fail("'" + op + "' cannot take a byte array longer than the parse keeps");
     if (textual && a.Kind == b.Kind) return a.Text == b.Text;
     Mismatch(op, a, b);
   }

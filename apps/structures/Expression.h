@@ -18,7 +18,7 @@ struct TValue {
   int64_t Int = 0;          ///< Int, Bool (0 or 1) and Enum values
   double Float = 0;         ///< Float values
   std::string Text;         ///< String values, Bytes contents, an Enum's enum name
-  const void* Handle = nullptr;  ///< the context's object, array or stream
+  const void* Handle = nullptr;  ///< the context's object, array or stream, or a byte array it did not keep whole
 
   /// An integer.
   static TValue OfInt(int64_t v) { return TValue{TKind::Int, v, 0, {}, nullptr}; }

@@ -89,6 +89,7 @@ class TRun {
   }
 
   TObject& Root() { return *FRoot; }
+  void ReadByte(uint64_t offset, uint8_t& b) const { FReader.Read(offset, 1, &b); }
 
   TValue ValueOf(const TNode& node) {
     if (node.Type == "array") return TValue{TValue::TKind::Array, 0, 0, {}, &node};
@@ -105,6 +106,8 @@ class TRun {
       TValue operator()(bool v) const { return TValue::OfBool(v); }
       TValue operator()(const std::string& v) const { return TValue{TValue::TKind::String, 0, 0, v, nullptr}; }
       TValue operator()(const std::vector<uint8_t>& v) const {
+        // A cut byte array is known by its node: its length and bytes come from the data.
+        if (N.Cut) return TValue{TValue::TKind::Bytes, 0, 0, {}, &N};
         return TValue{TValue::TKind::Bytes, 0, 0, std::string(v.begin(), v.end()), nullptr};
       }
       TValue operator()(const TEnumValue& v) const { return TValue{TValue::TKind::Enum, v.Number, 0, v.Name, nullptr}; }
@@ -352,7 +355,15 @@ class TRun {
       node.Value = found;
       return;
     }
-    if (f.Size || f.SizeEos) {
+    if ((f.Size || f.SizeEos) && f.Kind == TFieldKind::Bytes && !f.Terminator) {
+      // A long byte array (a file's data) keeps only its start: the bytes stay in the data.
+      const uint64_t n = SizeOf(obj, f, s, path);
+      const uint64_t keep = std::min(n, FLimits.MaxValueBytes);
+      const uint64_t end = s.Pos + n;
+      bytes = ReadBytes(s, keep, path);
+      s.Pos = end;
+      node.Cut = keep < n;
+    } else if (f.Size || f.SizeEos) {
       bytes = ReadBytes(s, SizeOf(obj, f, s, path), path);
       if (f.Terminator) {
         for (size_t i = 0; i < bytes.size(); ++i) {
@@ -445,6 +456,11 @@ TValue TScope::Name(const std::string& name) {
 }
 
 TValue TScope::Member(const TValue& of, const std::string& name) {
+  if (of.Kind == TValue::TKind::Bytes) {
+    const auto* node = static_cast<const TNode*>(of.Handle);
+    if (name == "size" || name == "length") return TValue::OfInt(static_cast<int64_t>(node->Size));
+    throw TStructureError("a byte array has no member '" + name + "'");
+  }
   if (of.Kind == TValue::TKind::Stream) {
     const auto* io = static_cast<const TStream*>(of.Handle);
     if (name == "size") return TValue::OfInt(static_cast<int64_t>(io->Size));
@@ -468,6 +484,14 @@ TValue TScope::Member(const TValue& of, const std::string& name) {
 }
 
 TValue TScope::Index(const TValue& of, int64_t index) {
+  if (of.Kind == TValue::TKind::Bytes) {
+    const auto* node = static_cast<const TNode*>(of.Handle);
+    if (index < 0 || static_cast<uint64_t>(index) >= node->Size)
+      throw TStructureError("index " + std::to_string(index) + " is outside the " + std::to_string(node->Size) + " bytes");
+    uint8_t b = 0;
+    FRun.ReadByte(node->Offset + static_cast<uint64_t>(index), b);
+    return TValue::OfInt(b);
+  }
   const auto* array = static_cast<const TNode*>(of.Handle);
   if (index < 0 || static_cast<uint64_t>(index) >= array->Children.size())
     throw TStructureError("index " + std::to_string(index) + " is outside the array of " +

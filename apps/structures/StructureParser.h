@@ -19,6 +19,7 @@ struct TLimits {
   int MaxDepth = 64;                   ///< structures nested in each other
   uint64_t MaxNodes = 1000000;         ///< nodes in the tree
   uint64_t MaxBytes = 64ull << 20;     ///< bytes copied into values (byte arrays and strings)
+  uint64_t MaxValueBytes = 1u << 16;   ///< bytes a sized byte array keeps; a longer one keeps its first (TNode::Cut)
 };
 
 /// Parses the bytes of reader as def's root type; the root node is named after the definition's meta id.

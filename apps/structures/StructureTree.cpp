@@ -68,6 +68,7 @@ std::string FormatValue(const TNode& node) {
     std::string operator()(bool v) const { return v ? "true" : "false"; }
     std::string operator()(const std::string& v) const { return Quote(v); }
     std::string operator()(const std::vector<uint8_t>& v) const {
+      const uint64_t length = N.Cut ? N.Size : v.size();
       std::string out;
       for (size_t i = 0; i < v.size() && i < kShownBytes; ++i) {
         char buf[4];
@@ -75,7 +76,7 @@ std::string FormatValue(const TNode& node) {
         if (i) out += ' ';
         out += buf;
       }
-      if (v.size() > kShownBytes) out += " ... (" + std::to_string(v.size()) + " bytes)";
+      if (length > kShownBytes) out += " ... (" + std::to_string(length) + " bytes)";
       return out;
     }
     std::string operator()(const TEnumValue& v) const {

@@ -28,6 +28,7 @@ struct TNode {
   uint64_t Size = 0;    ///< how many bytes it spans
   std::string Type;     ///< u4, str, bytes, the user type's name, "array"...
   TNodeValue Value;     ///< what was read
+  bool Cut = false;     ///< a byte array longer than a parse keeps: Value holds its first bytes, Size its length
   std::vector<std::unique_ptr<TNode>> Children;  ///< fields of a structure, elements of an array
 
   /// The child named name, or nullptr.
