@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// quindle-dump --structure: the tree of a file, one field a line, with the data's control
-// characters escaped; every refused definition, unreadable file or mismatch is one line on stderr
+// quindle-dump --structure: the tree of a file, one field a line, with control characters of the
+// data and the definition escaped; every refused definition, unreadable file or mismatch is one line on stderr
 // and exit status 1 with nothing on stdout.
 #include "tests/support/TempDir.h"
 
@@ -75,7 +75,7 @@ types:
       - {id: kind, type: u1, enum: kind}
       - {id: name, type: strz}
 enums:
-  kind: {1: text}
+  kind: {1: text, 7: "bell\a"}
 )";
 
 TEST_F(StructureDumpTest, PrintsOneFieldALine) {
@@ -92,7 +92,7 @@ TEST_F(StructureDumpTest, PrintsOneFieldALine) {
             "items[0].kind  0x4  1  text (1)\n"
             "items[0].name  0x5  3  \"ab\"\n"
             "items[1]  0x8  6  {item}\n"
-            "items[1].kind  0x8  1  ? (7)\n"
+            "items[1].kind  0x8  1  bell\\x07 (7)\n"
             "items[1].name  0x9  5  \"\\x1B[2J\"\n");
   EXPECT_NE(Run({"--help"}).Out.find("  --structure DEF.ksy "), std::string::npos);
 }

@@ -23,11 +23,12 @@ std::string Hex(uint64_t v) {
   return buf;
 }
 
-// Strings come from the data: whatever they hold must not reach a terminal as control codes.
-std::string Quote(const std::string& s) {
-  std::string out = "\"";
+// Strings come from the data and names from the definition: whatever they hold must not reach a
+// terminal as control codes.
+std::string Escape(const std::string& s, bool quoted) {
+  std::string out;
   for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
+    if (quoted && (c == '"' || c == '\\')) {
       out += '\\';
       out += static_cast<char>(c);
     } else if (c < 0x20 || c == 0x7F) {
@@ -38,11 +39,13 @@ std::string Quote(const std::string& s) {
       out += static_cast<char>(c);
     }
   }
-  return out + "\"";
+  return out;
 }
 
+std::string Quote(const std::string& s) { return "\"" + Escape(s, true) + "\""; }
+
 void WriteNode(std::ostream& out, const TNode& node, const std::string& path) {
-  out << path << "  " << Hex(node.Offset) << "  " << node.Size << "  " << FormatValue(node) << '\n';
+  out << Escape(path, false) << "  " << Hex(node.Offset) << "  " << node.Size << "  " << FormatValue(node) << '\n';
   for (const auto& c : node.Children) {
     const bool element = !c->Name.empty() && c->Name[0] == '[';
     WriteNode(out, *c, element ? path + c->Name : path + "." + c->Name);
@@ -80,7 +83,7 @@ std::string FormatValue(const TNode& node) {
       return out;
     }
     std::string operator()(const TEnumValue& v) const {
-      return (v.Name.empty() ? std::string("?") : v.Name) + " (" + std::to_string(v.Number) + ")";
+      return (v.Name.empty() ? std::string("?") : Escape(v.Name, false)) + " (" + std::to_string(v.Number) + ")";
     }
   };
   return std::visit(TVisitor{node}, node.Value);
