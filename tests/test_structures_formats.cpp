@@ -183,22 +183,24 @@ TEST(StructureFormats, ZipWithCentralDirectory) {
   const uint32_t crc = Crc32(reinterpret_cast<const uint8_t*>(body.data()), body.size());
   b.Str("PK").Le(0x0403, 2).Le(10, 2).Le(0, 2).Le(0, 2).Le(0, 2).Le(0, 2).Le(crc, 4).Le(2, 4).Le(2, 4);
   b.Le(name.size(), 2).Le(0, 2).Str(name).Str(body);
+  b.Str("PK").Le(0x0807, 2).Le(crc, 4).Le(2, 4).Le(2, 4);
   const size_t central = b.B.size();
   b.Str("PK").Le(0x0201, 2).Le(20, 2).Le(10, 2).Le(0, 2).Le(0, 2).Le(0, 2).Le(0, 2).Le(crc, 4).Le(2, 4).Le(2, 4);
   b.Le(name.size(), 2).Le(0, 2).Le(0, 2).Le(0, 2).Le(0, 2).Le(0, 4).Le(0, 4).Str(name);
   const size_t end = b.B.size();
   b.Str("PK").Le(0x0605, 2).Le(0, 2).Le(0, 2).Le(1, 2).Le(1, 2).Le(end - central, 4).Le(central, 4).Le(0, 2);
   ExpectLines(Lines("zip", b.B), {
-                                     {"sections", "0x0  " + std::to_string(b.B.size()) + "  [3 items]"},
+                                     {"sections", "0x0  " + std::to_string(b.B.size()) + "  [4 items]"},
                                      {"sections[0].section_type", "0x2  2  local_file (1027)"},
                                      {"sections[0].local_file.compression", "0x8  2  none (0)"},
                                      {"sections[0].local_file.crc32", "0xE  4  " + std::to_string(crc)},
                                      {"sections[0].local_file.file_name", "0x1E  5  \"a.txt\""},
                                      {"sections[0].local_file.body", "0x23  2  68 69"},
-                                     {"sections[1].central_dir_entry.file_name", "0x53  5  \"a.txt\""},
-                                     {"sections[1].central_dir_entry.ofs_local_header", "0x4F  4  0"},
-                                     {"sections[2].end_of_central_dir.num_central_dir_entries_total", "0x62  2  1"},
-                                     {"sections[2].end_of_central_dir.ofs_central_dir", "0x68  4  " + std::to_string(central)},
+                                     {"sections[1].data_descriptor.compressed_size", "0x2D  4  2"},
+                                     {"sections[2].central_dir_entry.file_name", "0x63  5  \"a.txt\""},
+                                     {"sections[2].central_dir_entry.ofs_local_header", "0x5F  4  0"},
+                                     {"sections[3].end_of_central_dir.num_central_dir_entries_total", "0x72  2  1"},
+                                     {"sections[3].end_of_central_dir.ofs_central_dir", "0x78  4  " + std::to_string(central)},
                                  });
 }
 

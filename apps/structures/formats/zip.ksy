@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # ZIP: sections one after the other, each "PK" and a two-byte kind: local file headers with their
-# data, central directory entries and the end of the central directory.
+# data, data descriptors, central directory entries and the end of the central directory.
 meta:
   id: zip
   title: ZIP archive
@@ -29,6 +29,9 @@ types:
       - id: end_of_central_dir
         type: end_of_central_dir
         if: section_type == section_type::end_of_central_dir
+      - id: data_descriptor
+        type: data_descriptor
+        if: section_type == section_type::data_descriptor
   local_file:
     seq:
       - id: version
@@ -102,6 +105,14 @@ types:
       - id: comment
         type: str
         size: comment_len
+  data_descriptor:
+    seq:
+      - id: crc32
+        type: u4
+      - id: compressed_size
+        type: u4
+      - id: uncompressed_size
+        type: u4
   end_of_central_dir:
     seq:
       - id: disk_of_end_of_central_dir
@@ -126,6 +137,7 @@ enums:
     0x0201: central_dir_entry
     0x0403: local_file
     0x0605: end_of_central_dir
+    0x0807: data_descriptor
   compression:
     0: none
     8: deflated
