@@ -117,7 +117,9 @@ TEST_F(StructureDumpTest, ErrorsAreOneLine) {
       {"magic mismatch", {"--structure", def, wrong}, "quindle-dump: " + wrong + ": magic at 0x0: expected 52 43, found 50 4B\n"},
       {"data cut short", {"--structure", def, cut}, "quindle-dump: " + cut + ": items[1].kind at 0x7: needs 1 byte, only 0 left\n"},
       {"with a selection", {"--structure", def, "--select", "0:1", wrong},
-       "quindle-dump: --structure takes no --select or --no-address\n"},
+       "quindle-dump: --structure takes no --select, --no-address, --strings, --hash or --stats\n"},
+      {"with another output", {"--structure", def, "--stats", wrong},
+       "quindle-dump: --structure takes no --select, --no-address, --strings, --hash or --stats\n"},
   };
   for (const auto& c : cases) {
     const TRun run = Run(c.Args);

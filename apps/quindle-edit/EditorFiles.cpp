@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
 
 #include <cerrno>
@@ -165,9 +166,17 @@ void TEditorWindow::Reload() {
   statusBar()->showMessage(tr("Reloaded %1.").arg(FShownName), 5000);
 }
 
+// A read-only document says why Save does not write its file, and offers Save As.
 bool TEditorWindow::Save() {
-  if (FFileName.isEmpty() || FReadOnly) return SaveAs();
-  return SaveFile(FFileName);
+  if (FFileName.isEmpty()) return SaveAs();
+  if (!FReadOnly) return SaveFile(FFileName);
+  QMessageBox box(QMessageBox::Information, tr("quindle-edit"),
+                  tr("\"%1\" is open read-only, so Save does not write it. Save the bytes under another name?").arg(FShownName),
+                  QMessageBox::Cancel, this);
+  QPushButton* saveAs = box.addButton(tr("Save &As..."), QMessageBox::AcceptRole);
+  box.setDefaultButton(saveAs);
+  box.exec();
+  return box.clickedButton() == saveAs && SaveAs();
 }
 
 bool TEditorWindow::SaveAs() {

@@ -4,9 +4,13 @@
 // dropped files and the settings kept between runs.
 #include "EditorWindowTest.h"
 
+#include "EditorSettings.h"
+
 #include "RecentFiles.h"
 #include "WindowSettings.h"
 #include "Zoom.h"
+
+#include <filesystem>
 
 #include <QDropEvent>
 #include <QMenu>
@@ -102,6 +106,14 @@ TEST_F(ViewTest, RecentFilesKeepTheLastTenNewestFirstAndTheMenuOpensThem) {
   ASSERT_EQ(menu->actions().size(), RecentFilesKept);
   menu->actions().at(1)->trigger();  // f11
   EXPECT_EQ(Bytes(), "file 11");
+
+  // Files that are gone leave the menu and the list.
+  std::filesystem::remove(scratch.filePath("f11.bin").toStdString());
+  std::filesystem::remove(scratch.filePath("f3.bin").toStdString());
+  emit menu->aboutToShow();
+  EXPECT_EQ(menu->actions().size(), RecentFilesKept - 2);
+  EXPECT_FALSE(RecentFiles().contains(scratch.filePath("f11.bin")));
+  EXPECT_FALSE(RecentFiles().contains(scratch.filePath("f3.bin")));
 }
 
 TEST_F(ViewTest, AFileDroppedOntoTheWindowIsOpened) {
@@ -151,6 +163,54 @@ TEST_F(ViewTest, TheUtf8CharacterStyleIsKeptForTheNextRunToo) {
   window->show();
   Settle();
   EXPECT_EQ(window->Control().GetDrawCharStyle(), dcUtf8);
+}
+
+// View > Theme: the dark theme darkens the control's areas too, and the choice outlives the
+// window; System brings the look the program started with back.
+TEST_F(EditorWindowTest, TheDarkThemeReachesTheBytesAndIsKept) {
+  const quindle::TCharAttr light = window->Control().GetColors()->DrawnHexColor();
+  Trigger("Dark");
+  const quindle::TCharAttr dark = window->Control().GetColors()->DrawnHexColor();
+  const auto lightness = [](quindle::TColor c) {
+    const auto rgb = static_cast<uint32_t>(c);
+    return (rgb & 0xFF) + ((rgb >> 8) & 0xFF) + ((rgb >> 16) & 0xFF);
+  };
+  EXPECT_LT(lightness(dark.BackColor), 3u * 0x40);
+  EXPECT_GT(lightness(dark.ForeColor), 3u * 0xC0);
+  EXPECT_EQ(EditorSettings().value("view/theme").toString(), "dark");
+  Trigger("System");
+  EXPECT_EQ(window->Control().GetColors()->DrawnHexColor(), light);
+  EXPECT_EQ(EditorSettings().value("view/theme").toString(), "system");
+}
+
+// View > Bytes per Row: a count or the width's, and the choice outlives the window.
+TEST_F(EditorWindowTest, BytesPerRowAreChosenInTheViewMenuAndKept) {
+  QuindleWidget& editor = *window->Editor();
+  EXPECT_EQ(editor.bytesPerLine(), 16);
+  Trigger("32");
+  EXPECT_EQ(editor.bytesPerLine(), 32);
+  EXPECT_FALSE(editor.fitBytesPerLine());
+  Trigger("Fit the Width");
+  EXPECT_TRUE(editor.fitBytesPerLine());
+  EXPECT_EQ(EditorSettings().value("view/bytesPerRow").toInt(), 0);
+  Trigger("8");
+  EXPECT_FALSE(editor.fitBytesPerLine());
+  EXPECT_EQ(editor.bytesPerLine(), 8);
+  TEditorWindow again;
+  EXPECT_EQ(again.Editor()->bytesPerLine(), 8);
+}
+
+// Ctrl+S on a read-only document says why it writes nothing and offers Save As; declined, the
+// file stays as it was.
+TEST_F(EditorWindowTest, SaveOfAReadOnlyDocumentSaysWhyAndOffersSaveAs) {
+  const QString name = scratch.filePath("ro.bin");
+  std::ofstream(name.toStdString(), std::ios::binary) << "abcd";
+  std::filesystem::permissions(name.toStdString(), std::filesystem::perms(0444));
+  ASSERT_TRUE(window->OpenFile(name));
+  Trigger("Save");
+  EXPECT_EQ(NextMessage(), "\"ro.bin\" is open read-only, so Save does not write it. Save the bytes under another name?");
+  std::ifstream in(name.toStdString(), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "abcd");
 }
 
 }  // namespace
