@@ -8,7 +8,6 @@
 #include "Quindle/Quindle.h"
 #include "bench/BenchSupport.h"
 #include "bench/qt/QtBenchSupport.h"
-#include "host/CodePage.h"
 #include "host/qt/QtBackend.h"
 
 #include <QApplication>
@@ -20,8 +19,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <random>
@@ -145,31 +142,23 @@ void Summary() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --help is Google Benchmark's own list of options.
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("quindle-qt-bench %s\n", QUINDLE_VERSION);
-    return 0;
-  }
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  SetSystemCodePage(CP_WINDOWS_1252);
-  TBench bench;
-  Bench = &bench;
-  SetBackend(&bench.Backend);
-  MakeControl();
-
-  benchmark::RegisterBenchmark("Paint/WholeLineTexts/60rows", BenchWholeLines)->UseManualTime()->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("Paint/FullRepaint/60rows", BenchFullRepaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("Paint/CaretMove", BenchCaretMove)->UseManualTime()->Unit(benchmark::kMicrosecond);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  std::fflush(stdout);
-  Summary();
-  benchmark::Shutdown();
-
-  Client()->removeEventFilter(&bench.Counter);
-  bench.Control.reset();
-  SetBackend(nullptr);
-  return 0;
+  TBench* bench = nullptr;
+  return RunQtBenchmarks(
+      argc, argv, "quindle-qt-bench", QUINDLE_VERSION,
+      [&] {
+        bench = new TBench;
+        Bench = bench;
+        SetBackend(&bench->Backend);
+        MakeControl();
+        benchmark::RegisterBenchmark("Paint/WholeLineTexts/60rows", BenchWholeLines)->UseManualTime()->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("Paint/FullRepaint/60rows", BenchFullRepaint)->UseManualTime()->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("Paint/CaretMove", BenchCaretMove)->UseManualTime()->Unit(benchmark::kMicrosecond);
+      },
+      Summary,
+      [&] {
+        Client()->removeEventFilter(&bench->Counter);
+        bench->Control.reset();
+        SetBackend(nullptr);
+        delete bench;
+      });
 }

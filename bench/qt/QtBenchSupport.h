@@ -1,11 +1,21 @@
 // SPDX-License-Identifier: MIT
-// What the Qt benchmarks share: a count of the paint events a widget receives, and the wait for
-// the next one, which ends a lap when the change has reached the screen.
+// What the Qt benchmarks share: a count of the paint events a widget receives, the wait for the
+// next one, which ends a lap when the change has reached the screen, and the frame of a program's
+// main around its own benchmarks.
 #pragma once
 
+#include "host/CodePage.h"
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
 
 namespace QuindleBench {
 
@@ -26,6 +36,29 @@ class TPaintCounter : public QObject {
 inline void UntilPainted(const TPaintCounter& counter) {
   const int before = counter.Paints;
   for (int pass = 0; pass < 1000 && counter.Paints == before; ++pass) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// A program's main: --version, the offscreen platform unless one is chosen, the application and
+// the code page; then setUp (which makes what the benchmarks need and registers them), the run,
+// summary (the goals) and tearDown. --help is Google Benchmark's own list of options.
+inline int RunQtBenchmarks(int argc, char** argv, const char* program, const char* version, const std::function<void()>& setUp,
+                           const std::function<void()>& summary, const std::function<void()>& tearDown) {
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("%s %s\n", program, version);
+    return 0;
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  quindle::host::SetSystemCodePage(quindle::host::CP_WINDOWS_1252);
+  setUp();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  std::fflush(stdout);
+  summary();
+  benchmark::Shutdown();
+  tearDown();
+  return 0;
 }
 
 }  // namespace QuindleBench

@@ -8,7 +8,6 @@
 #include "QuindleQt/QuindleWidget.h"
 #include "bench/BenchSupport.h"
 #include "bench/qt/QtBenchSupport.h"
-#include "host/CodePage.h"
 #include "host/qt/QtBackend.h"
 
 #include <QApplication>
@@ -16,8 +15,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -63,42 +60,37 @@ void BenchControlReplaces(benchmark::State& state) {
   Laps(state, "control", [&c](int offset, char value) { c.ModifyData(offset, &value, 1, true); });
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // --help is Google Benchmark's own list of options.
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("quindle-widget-bench %s\n", QUINDLE_VERSION);
-    return 0;
-  }
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  SetSystemCodePage(CP_WINDOWS_1252);
-  TBench bench;
-  Bench = &bench;
-  bench.Widget = std::make_unique<QuindleWidget>();
-  bench.Widget->resize(bench.Widget->sizeHint());
-  bench.Widget->setData(QByteArray(64 * 1024, '\0'));
-  bench.Widget->show();
-  Client()->installEventFilter(&bench.Counter);
-  QCoreApplication::processEvents();
-
-  benchmark::RegisterBenchmark("Widget/Replace/10000", BenchWidgetReplaces)->UseManualTime()->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("Widget/ControlModify/10000", BenchControlReplaces)->UseManualTime()->Unit(benchmark::kMillisecond);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  std::fflush(stdout);
-  if (bench.Seconds.count("widget") && bench.Seconds.count("control"))
-    SetFigure("widget replaces / repainting each", bench.Seconds["widget"] / bench.Seconds["control"]);
-  for (const auto& [name, seconds] : bench.Seconds) SetFigure("replaces " + name, seconds * 1e3);
+void Summary() {
+  if (Bench->Seconds.count("widget") && Bench->Seconds.count("control"))
+    SetFigure("widget replaces / repainting each", Bench->Seconds["widget"] / Bench->Seconds["control"]);
+  for (const auto& [name, seconds] : Bench->Seconds) SetFigure("replaces " + name, seconds * 1e3);
   AddGoal("10 000 widget replace() to the screen / each repainting at once", "widget replaces / repainting each",
           TGoalKind::AtMost, 0.05);
   AddGoal("  10 000 widget replace(), milliseconds", "replaces widget", TGoalKind::Info, 0);
   PrintSummary();
-  benchmark::Shutdown();
+}
 
-  Client()->removeEventFilter(&bench.Counter);
-  bench.Widget.reset();
-  return 0;
+}  // namespace
+
+int main(int argc, char** argv) {
+  TBench* bench = nullptr;
+  return RunQtBenchmarks(
+      argc, argv, "quindle-widget-bench", QUINDLE_VERSION,
+      [&] {
+        bench = new TBench;
+        Bench = bench;
+        bench->Widget = std::make_unique<QuindleWidget>();
+        bench->Widget->resize(bench->Widget->sizeHint());
+        bench->Widget->setData(QByteArray(64 * 1024, '\0'));
+        bench->Widget->show();
+        Client()->installEventFilter(&bench->Counter);
+        QCoreApplication::processEvents();
+        benchmark::RegisterBenchmark("Widget/Replace/10000", BenchWidgetReplaces)->UseManualTime()->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("Widget/ControlModify/10000", BenchControlReplaces)->UseManualTime()->Unit(benchmark::kMillisecond);
+      },
+      Summary,
+      [&] {
+        Client()->removeEventFilter(&bench->Counter);
+        delete bench;
+      });
 }
