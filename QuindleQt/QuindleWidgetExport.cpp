@@ -16,7 +16,7 @@ namespace {
 constexpr int PerLine = 12;
 
 // The bytes each piece of a streamed export covers: a multiple of 3, so that base64 pieces join
-// without padding, and of 12, so that C array pieces start on a line of their own.
+// without padding.
 constexpr qsizetype kPieceBytes = qsizetype{3} << 20;
 // The text a streamed hex dump writes at a time.
 constexpr size_t kDumpPieceChars = size_t{16} << 20;
