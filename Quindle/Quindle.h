@@ -10,7 +10,9 @@
 #include "host/System.h"
 #include "host/Windows.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <tuple>
 #include <string>
 #include <vector>
@@ -842,6 +844,10 @@ class TCustomQuindle : public TCustomControl {
   // ---- export (QuindleExport.cpp)
   /// Writes the hex dump of the data or the selection into lines, one row a line.
   void GetEditorText(TStrings* lines, bool withAddress, bool selectionOnly);
+  /// Takes one piece of an export's text; false stops the export.
+  using TTextSink = std::function<bool(const char* text, size_t length)>;
+  /// Writes the lines GetEditorText makes, each followed by "\n", to sink in pieces of whole lines of at most about pieceBytes characters (at least one line each), so that a large dump never stands whole in memory; false when the sink refused a piece.
+  bool WriteEditorText(const TTextSink& sink, bool withAddress, bool selectionOnly, size_t pieceBytes = size_t{16} << 20);
 
   // ---- update brackets (QuindleUpdate.cpp)
   // A paint cycle the window system runs inside a bracket, and a change of focus, font or

@@ -480,7 +480,17 @@ void SampleHistogram(const uint8_t* data, int64_t first, int64_t last, uint32_t 
 }
 
 uint64_t ExpectedHits(const TByteTest& test, const uint32_t (&hist)[256]) {
-  if (test.AndMask == 0xFF && test.Span == 0) return hist[test.Low];
+  if (test.Span == 0) {
+    // One value after masking: the bytes that match are Low with any choice of the bits the mask
+    // clears, two for a letter of either case, so they are counted without a pass over all 256.
+    if ((test.Low & ~test.AndMask & 0xFF) != 0) return 0;
+    const uint8_t free = static_cast<uint8_t>(~test.AndMask);
+    uint64_t sum = 0;
+    for (unsigned bits = free;; bits = (bits - 1) & free) {
+      sum += hist[test.Low | bits];
+      if (bits == 0) return sum;
+    }
+  }
   uint64_t sum = 0;
   for (int b = 0; b < 256; ++b)
     if (test.Matches(static_cast<uint8_t>(b))) sum += hist[b];

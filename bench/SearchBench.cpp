@@ -222,7 +222,7 @@ std::vector<TSearchCase> RandomCases() {
       HexCase("SearchHex 8 bytes", TGoalKind::AtLeast, 0.6, {0x9C, 0x21, 0xE4, 0x07, 0x5B, 0xD2, 0x68, 0xA1}, false),
       HexCase("SearchHex 3 bytes", TGoalKind::AtLeast, 0.6, {0x9C, 0x21, 0xE4}, false),
       HexCase("SearchHex wildcard", TGoalKind::AtLeast, 0.6, {0x9C, 0x21, '?', 0xE4, 0x07, 0x5B}, true),
-      TextCase("SearchText default options", TGoalKind::AtLeast, 0.5, false),
+      TextCase("SearchText default options", TGoalKind::AtLeast, 0.6, false),
       TextCase("SearchText Unicode", TGoalKind::Info, 0, true),
       IntCase("SearchInt itLongWord", TGoalKind::AtLeast, 0.6, itLongWord, 0x9E3779B9),
       IntCase("SearchInt itInt64", TGoalKind::AtLeast, 0.6, itInt64, -0x61C8864680B583EBLL),

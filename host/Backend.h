@@ -137,6 +137,15 @@ class THostBackend {
   virtual bool ClipboardSet(UINT format, const std::string& name, const std::string& bytes) = 0;
   virtual bool ClipboardHas(UINT format, const std::string& name) = 0;
   virtual std::optional<std::string> ClipboardGet(UINT format, const std::string& name) = 0;
+  // The text forms of 8-bit text in the system code page, given without a terminator. By default
+  // CF_UNICODETEXT made from it and CF_TEXT with its terminator, each through ClipboardSet; a
+  // backend that makes the Unicode form only when a program asks keeps the text once instead.
+  virtual bool ClipboardSetText(const std::string& text);
+  // A format's bytes read from where they lie, for a backend to keep without a copy of its own
+  // in between; by default through ClipboardSet.
+  virtual bool ClipboardSetBytes(UINT format, const std::string& name, const char* data, size_t size) {
+    return ClipboardSet(format, name, std::string(data, size));
+  }
 
   // Code pages the layer does not convert itself (double-byte ones); false when unknown.
   virtual bool ToUnicode(int codePage, std::string_view bytes, std::u16string& out) {

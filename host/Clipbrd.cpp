@@ -63,6 +63,11 @@ std::u16string Utf16Text(const std::string& bytes) {
 
 }  // namespace
 
+bool THostBackend::ClipboardSetText(const std::string& text) {
+  return ClipboardSet(CF_UNICODETEXT, std::string(), Utf16Bytes(AnsiToUnicode(text))) &&
+         ClipboardSet(CF_TEXT, std::string(), text + '\0');
+}
+
 TClipboard& Clipboard() {
   static TClipboard clipboard;
   return clipboard;
@@ -114,15 +119,22 @@ HGLOBAL TClipboard::GetAsHandle(UINT format) {
 // owns it.
 void TClipboard::SetAsHandle(UINT format, HGLOBAL block) {
   const size_t size = GlobalSize(block);
-  void* address = GlobalLock(block);
+  const void* address = GlobalLock(block);
   if (address == nullptr) throw EClipboardException("Cannot set clipboard data: invalid memory block");
-  std::string bytes(static_cast<const char*>(address), size);
+  // The backend reads the bytes from the locked block itself, so a large block is not copied
+  // once more on its way.
+  bool written = false;
+  try {
+    TScopedOpen open(*this);
+    Written();
+    written = !THostFaults::Trip(HostFaults().FailClipboardWrite) &&
+              Backend().ClipboardSetBytes(format, FormatName(format), static_cast<const char*>(address), size);
+  } catch (...) {
+    GlobalUnlock(block);
+    throw;
+  }
   GlobalUnlock(block);
-
-  TScopedOpen open(*this);
-  Written();
-  if (THostFaults::Trip(HostFaults().FailClipboardWrite) || !Backend().ClipboardSet(format, FormatName(format), bytes))
-    throw EClipboardException("Cannot set clipboard data");
+  if (!written) throw EClipboardException("Cannot set clipboard data");
   GlobalFree(block);
 }
 
@@ -139,9 +151,7 @@ AnsiString TClipboard::GetAsText() {
 void TClipboard::SetAsText(const AnsiString& text) {
   TScopedOpen open(*this);
   Written();
-  if (THostFaults::Trip(HostFaults().FailClipboardWrite) ||
-      !Backend().ClipboardSet(CF_UNICODETEXT, std::string(), Utf16Bytes(AnsiToUnicode(text))) ||
-      !Backend().ClipboardSet(CF_TEXT, std::string(), text + '\0'))
+  if (THostFaults::Trip(HostFaults().FailClipboardWrite) || !Backend().ClipboardSetText(text))
     throw EClipboardException("Cannot set clipboard data");
 }
 

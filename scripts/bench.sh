@@ -4,8 +4,8 @@
 # them all in one run: Google Benchmark's tables, then one table of every goal with the figure
 # measured for it, its limit and "met" or "not met", and the machine's load average at the start
 # and the end. Arguments go to the benchmark programs (e.g. --benchmark_filter=Search). The run
-# needs about 4 GiB of memory and 3 GiB of space in the temporary directory, and takes a few
-# minutes.
+# needs about 4 GiB of memory and 7 GiB of space in the temporary directory (the hex dump of a
+# 1 GiB document written to a file), and takes a few minutes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUINDLE_BENCH_BUILD_DIR:-$root/build/bench}

@@ -77,6 +77,8 @@ class TQtBackend : public THostBackend {
   void ClipboardClose() override;
   void ClipboardEmpty() override;
   bool ClipboardSet(UINT format, const std::string& name, const std::string& bytes) override;
+  bool ClipboardSetText(const std::string& text) override;
+  bool ClipboardSetBytes(UINT format, const std::string& name, const char* data, size_t size) override;
   bool ClipboardHas(UINT format, const std::string& name) override;
   std::optional<std::string> ClipboardGet(UINT format, const std::string& name) override;
   bool ToUnicode(int codePage, std::string_view bytes, std::u16string& out) override;

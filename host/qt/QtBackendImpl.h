@@ -217,6 +217,7 @@ struct TQtBackend::Impl {
   // ---- the clipboard (QtClipboard.cpp)
   const QMimeData* ClipboardView() const;
   void CommitClipboard();
+  QMimeData& ClipboardDraftForWrite();
 };
 
 }  // namespace quindle::host

@@ -8,6 +8,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include <cstring>
+
 namespace quindle::host {
 
 using qtbackend::QStringOfUtf16;
@@ -29,6 +31,12 @@ class TClipboardMime : public QMimeData {
  public:
   // The 8-bit text, its terminator already gone.
   void SetAnsi(QByteArray bytes) { FAnsi = std::move(bytes); }
+  const QByteArray& Ansi() const { return FAnsi; }
+  // The 8-bit text as the only text form: the Unicode one is made from it when asked for.
+  void SetText(QByteArray bytes) {
+    FAnsi = std::move(bytes);
+    FUnicode = QByteArray();
+  }
   // UTF-16 text, its terminator already gone; it takes precedence over the 8-bit text's own.
   void SetUnicode(QByteArray utf16) { FUnicode = std::move(utf16); }
   bool HasUnicode() const { return !FUnicode.isNull(); }
@@ -98,13 +106,7 @@ void TQtBackend::ClipboardEmpty() { FImpl->ClipboardDraft = std::make_unique<TCl
 
 bool TQtBackend::ClipboardSet(UINT format, const std::string& name, const std::string& bytes) {
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
-  if (!FImpl->ClipboardDraft) {
-    // A write without emptying adds to what is there.
-    FImpl->ClipboardDraft = std::make_unique<TClipboardMime>();
-    if (const QMimeData* current = QGuiApplication::clipboard()->mimeData())
-      for (const QString& f : current->formats()) FImpl->ClipboardDraft->setData(f, current->data(f));
-  }
-  auto* draft = static_cast<TClipboardMime*>(FImpl->ClipboardDraft.get());
+  auto* draft = static_cast<TClipboardMime*>(&FImpl->ClipboardDraftForWrite());
   // Other programs get the text as text/plain with every character the layer wrote, a zero
   // byte included (the layer ends its text forms with one terminator, which goes); the 8-bit
   // form's bytes also travel as they are, as application/octet-stream. A Unicode form written
@@ -118,6 +120,44 @@ bool TQtBackend::ClipboardSet(UINT format, const std::string& name, const std::s
     if (formatName.empty()) return false;
     draft->setData(QString::fromStdString(ClipboardMimeType(formatName)), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
   }
+  if (FImpl->ClipboardOpens == 0) FImpl->CommitClipboard();
+  return true;
+}
+
+// The draft the layer writes into: the one of this open, or, for a write without emptying, a new
+// one holding what the clipboard holds.
+QMimeData& TQtBackend::Impl::ClipboardDraftForWrite() {
+  if (!ClipboardDraft) {
+    // A write without emptying adds to what is there.
+    ClipboardDraft = std::make_unique<TClipboardMime>();
+    if (const QMimeData* current = QGuiApplication::clipboard()->mimeData())
+      for (const QString& f : current->formats()) ClipboardDraft->setData(f, current->data(f));
+  }
+  return *ClipboardDraft;
+}
+
+// The text is kept once, as it came; text/plain is made from it when a program asks.
+bool TQtBackend::ClipboardSetText(const std::string& text) {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+  auto& draft = static_cast<TClipboardMime&>(FImpl->ClipboardDraftForWrite());
+  draft.SetText(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+  if (FImpl->ClipboardOpens == 0) FImpl->CommitClipboard();
+  return true;
+}
+
+// A format whose bytes are those of the 8-bit text already written (a copy puts the same bytes
+// on the clipboard as text and in its own format) shares the text's buffer instead of a copy.
+bool TQtBackend::ClipboardSetBytes(UINT format, const std::string& name, const char* data, size_t size) {
+  if (format == CF_TEXT || format == CF_UNICODETEXT) return ClipboardSet(format, name, std::string(data, size));
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+  const std::string formatName = name.empty() ? GetClipboardFormatName(format) : name;
+  if (formatName.empty()) return false;
+  auto& draft = static_cast<TClipboardMime&>(FImpl->ClipboardDraftForWrite());
+  const QByteArray& text = draft.Ansi();
+  const bool sameAsText = !text.isNull() && static_cast<size_t>(text.size()) == size &&
+                          (size == 0 || std::memcmp(text.constData(), data, size) == 0);
+  draft.setData(QString::fromStdString(ClipboardMimeType(formatName)),
+                sameAsText ? text : QByteArray(data, static_cast<qsizetype>(size)));
   if (FImpl->ClipboardOpens == 0) FImpl->CommitClipboard();
   return true;
 }
