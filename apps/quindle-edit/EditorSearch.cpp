@@ -47,26 +47,42 @@ void TEditorWindow::FindAgain(TSearchDirection direction) {
     SearchFrom((length > 0 ? c.GetSelStart() : c.GetOffset()) - 1, direction);
 }
 
+// A search that runs out of data goes on from the other end (of the range searched), as other
+// editors do, and says so; a pattern found nowhere says that instead.
 void TEditorWindow::SearchFrom(int32_t from, TSearchDirection direction) {
   TSearchRange where = FSearchRange;
   where.From = from;
   where.Direction = direction;
   TSearchHit hit;
+  bool wrapped = false;
   try {
-    if (!IsEmptyDocument()) hit = RunSearch(Control(), *FLastSearch, where);
+    if (!IsEmptyDocument()) {
+      hit = RunSearch(Control(), *FLastSearch, where);
+      const int32_t restart = direction == sdForward ? where.First : std::min(where.Last, Control().GetDataSize() - 1);
+      const bool fromEnd = direction == sdForward ? from <= where.First : from >= restart;
+      if (!hit.Found() && !fromEnd) {
+        where.From = restart;
+        hit = RunSearch(Control(), *FLastSearch, where);
+        wrapped = hit.Found();
+      }
+    }
   } catch (const std::exception& e) {
     ShowError(QString::fromLocal8Bit(e.what()));
     return;
   }
   const QString& shown = FLastSearch->Shown;
   if (!hit.Found()) {
-    statusBar()->showMessage(direction == sdForward ? tr("\"%1\" not found further on.").arg(shown)
-                                                    : tr("\"%1\" not found further back.").arg(shown),
-                             kMessageTime);
+    statusBar()->showMessage(tr("\"%1\" not found.").arg(shown), kMessageTime);
     return;
   }
   ShowHit(hit);
-  statusBar()->showMessage(tr("\"%1\" found at 0x%2.").arg(shown).arg(hit.Offset, 8, 16, QLatin1Char('0')), kMessageTime);
+  const QString at = QStringLiteral("0x%1").arg(hit.Offset, 8, 16, QLatin1Char('0'));
+  if (wrapped)
+    statusBar()->showMessage(direction == sdForward ? tr("\"%1\" found at %2, from the start again.").arg(shown, at)
+                                                    : tr("\"%1\" found at %2, from the end again.").arg(shown, at),
+                             kMessageTime);
+  else
+    statusBar()->showMessage(tr("\"%1\" found at %2.").arg(shown, at), kMessageTime);
 }
 
 void TEditorWindow::ShowHit(const TSearchHit& hit) {

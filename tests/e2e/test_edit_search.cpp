@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// quindle-edit's search from the outside: Find Next and Find Previous step from hit to hit, a hit
-// is the selection of its bytes with rows below it in view, a search that runs out says so
-// without a message box, and the Find dialog remembers the last search.
+// quindle-edit's search from the outside: Find Next and Find Previous step from hit to hit and go
+// on from the other end when they run out, a hit is the selection of its bytes with rows below it
+// in view, no message box comes up, and the Find dialog remembers the last search.
 #include "EditorSession.h"
 
 namespace {
@@ -57,9 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
                     TStepCase{"F3StepsToTheNextHit", Then(FindHex("7C EF 01"), {Keys("F3")}), 0x280},
                     TStepCase{"F3StepsToEachNextHit", Then(FindHex("7C EF 01"), {Keys("F3 F3")}), 0x288},
                     TStepCase{"F3StepsOnAlsoFromTheCaretOn", Then(FindHex("7C EF 01", true), {Keys("F3 F3")}), 0x288},
-                    TStepCase{"F3PastTheLastHitStaysOnItWithoutAMessageBox", Then(FindHex("7C EF 01"), {Keys("F3 F3 F3")}), 0x288},
+                    TStepCase{"F3PastTheLastHitGoesOnFromTheStartWithoutAMessageBox", Then(FindHex("7C EF 01"), {Keys("F3 F3 F3")}), 0x278},
                     TStepCase{"ShiftF3StepsBackToThePreviousHit", Then(FindHex("7C EF 01"), {Keys("F3 F3 shift+F3")}), 0x280},
-                    TStepCase{"ShiftF3BeforeTheFirstHitStaysOnIt", Then(FindHex("7C EF 01"), {Keys("shift+F3")}), 0x278},
+                    TStepCase{"ShiftF3BeforeTheFirstHitGoesOnFromTheEnd", Then(FindHex("7C EF 01"), {Keys("shift+F3")}), 0x288},
                     TStepCase{"FromTheCaretOnStartsAtTheCaret",
                               Then({Keys("ctrl+g"), DialogOpens("^Go to Offset$"), Keys("ctrl+a"), Text("0x279"), Keys("Return"),
                                     DialogCloses()},
