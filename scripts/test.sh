@@ -11,7 +11,7 @@ jobs=${QUINDLE_TEST_JOBS:-$(nproc)}
 "$root/scripts/deps.sh" g++ cmake ninja-build pkg-config dpkg-dev libgtest-dev libgmock-dev libbenchmark-dev \
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-tools-private-dev libqt6opengl6-dev designer-qt6 \
   libgl-dev fontconfig xvfb xauth xdotool xclip fonts-dejavu-core doxygen libx11-dev \
-  lintian librsvg2-bin appstream desktop-file-utils man-db gzip
+  lintian librsvg2-bin appstream desktop-file-utils man-db gzip abigail-tools
 
 # Every part must configure: one that cannot stops the run (QUINDLE_REQUIRE_ALL).
 run_suite() {  # build-dir, extra cmake flags...
