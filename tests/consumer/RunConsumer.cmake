@@ -116,6 +116,11 @@ endfunction()
 
 if(MODE STREQUAL "installed")
   run("Installing the build tree" ${CMAKE_COMMAND} --install ${QUINDLE_BUILD_DIR} --prefix ${prefix} --config ${BUILD_TYPE})
+  # The libraries installed are the shared ones: no static build of the control or the widget.
+  file(GLOB_RECURSE archives ${prefix}/*.a)
+  if(archives)
+    message(FATAL_ERROR "The install holds static libraries: ${archives}")
+  endif()
   # Only the fresh prefix may answer find_package, never the build or source tree.
   build_cmake_consumer(-DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF)
   # Programs built against the libraries need the shared ones by their major version, not the
