@@ -23,7 +23,6 @@ using namespace quindle;
 namespace {
 
 constexpr int CharsPerByte = 3;  // two digits and the blank after them
-constexpr int RowBytes = 16;
 constexpr char HexDigits[] = "0123456789ABCDEF";
 
 // The accessible text's length: three characters a byte but no blank after the last, as far as
@@ -143,7 +142,7 @@ class TQuindleAccessible : public QAccessibleWidget, public QAccessibleTextInter
       case QAccessible::WordBoundary: size = CharsPerByte; break;
       case QAccessible::SentenceBoundary:
       case QAccessible::ParagraphBoundary:
-      case QAccessible::LineBoundary: size = CharsPerByte * RowBytes; break;
+      case QAccessible::LineBoundary: size = CharsPerByte * Control().GetBytesPerRow(); break;
       case QAccessible::NoBoundary: break;
     }
     if (size <= 0 || offset < 0 || offset >= count) {
@@ -180,8 +179,9 @@ class TQuindleAccessible : public QAccessibleWidget, public QAccessibleTextInter
     TCustomQuindle& c = Control();
     const int cellWidth = c.Canvas()->TextWidth("H"), cellHeight = c.Canvas()->TextHeight("H");
     const qint64 byte = offset / CharsPerByte;
-    const int screenRow = static_cast<int>(byte / RowBytes) - c.GetTopRow();
-    const int x = c.GetHexAreaLeft() + (CharsPerByte * static_cast<int>(byte % RowBytes) + offset % CharsPerByte) * cellWidth;
+    const int rowBytes = c.GetBytesPerRow();
+    const int screenRow = static_cast<int>(byte / rowBytes) - c.GetTopRow();
+    const int x = c.GetHexAreaLeft() + (CharsPerByte * static_cast<int>(byte % rowBytes) + offset % CharsPerByte) * cellWidth;
     return QRect(client->mapToGlobal(QPoint(x, screenRow * cellHeight)), QSize(cellWidth, cellHeight));
   }
   int offsetAtPoint(const QPoint& point) const override {
@@ -200,7 +200,7 @@ class TQuindleAccessible : public QAccessibleWidget, public QAccessibleTextInter
   void scrollToSubstring(int startIndex, int) override {
     TCustomQuindle& c = Control();
     if (startIndex < 0 || startIndex >= CharacterCount(c)) return;
-    const int32_t row = startIndex / CharsPerByte / RowBytes;
+    const int32_t row = startIndex / CharsPerByte / c.GetBytesPerRow();
     if (!c.CheckCaretInWindow() || row < c.GetTopRow() || row >= c.GetTopRow() + c.ClientHeight() / std::max(1, c.Canvas()->TextHeight("H")))
       c.SetTopRow(row);
   }

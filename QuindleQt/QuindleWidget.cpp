@@ -95,6 +95,11 @@ void TWidgetQuindle::WndProc(TMessage& message) {
   if (--FDepth == 0) (FWidget.*FReport)();
 }
 
+void TWidgetQuindle::Resize() {
+  TQuindle::Resize();
+  if (FDepth == 0) (FWidget.*FReport)();
+}
+
 void TWidgetQuindle::KeyDown(WORD& key, TShiftState shift) {
   if (key == VK_INSERT && shift == 0) {
     SetInsertMode(!GetInsertMode());
@@ -274,6 +279,10 @@ void QuindleWidget::reportChanges() {
   if (bookmarks != d->Bookmarks) {
     d->Bookmarks = bookmarks;
     emit bookmarksChanged();
+  }
+  if (c.GetBytesPerRow() != d->BytesPerLine) {
+    d->BytesPerLine = c.GetBytesPerRow();
+    emit bytesPerLineChanged(d->BytesPerLine);
   }
 }
 

@@ -132,6 +132,18 @@ class QUINDLE_QT_EXPORT QuindleWidget : public QWidget {
   Q_PROPERTY(bool markChanges READ markChanges WRITE setMarkChanges NOTIFY markChangesChanged)
   /// The fore colour of changed bytes while markChanges is on.
   Q_PROPERTY(QColor changedColor READ changedColor WRITE setChangedColor NOTIFY colorsChanged)
+  /// How many bytes a row shows: 1 to 256; while fitBytesPerLine is on, the count that fits.
+  Q_PROPERTY(int bytesPerLine READ bytesPerLine WRITE setBytesPerLine RESET resetBytesPerLine NOTIFY bytesPerLineChanged)
+  /// Whether a row shows as many bytes as the width fits (a multiple of 8 once 8 fit).
+  Q_PROPERTY(bool fitBytesPerLine READ fitBytesPerLine WRITE setFitBytesPerLine NOTIFY fitBytesPerLineChanged)
+  /// The number shown as the address of the first byte; the data's offsets stay.
+  Q_PROPERTY(quint64 addressOffset READ addressOffset WRITE setAddressOffset NOTIFY addressOffsetChanged)
+  /// The hex digits of an address: 1 to 16, or 0 for as many as the largest address needs (at least 8).
+  Q_PROPERTY(int addressWidth READ addressWidth WRITE setAddressWidth RESET resetAddressWidth NOTIFY addressWidthChanged)
+  /// Whether the address column is shown.
+  Q_PROPERTY(bool showAddress READ showAddress WRITE setShowAddress NOTIFY showAddressChanged)
+  /// Whether the character column is shown.
+  Q_PROPERTY(bool showCharacters READ showCharacters WRITE setShowCharacters NOTIFY showCharactersChanged)
   // The state of the editing session: not part of a form.
   /// The offset of the byte the caret is on.
   Q_PROPERTY(qint64 cursorPosition READ cursorPosition WRITE setCursorPosition NOTIFY cursorPositionChanged DESIGNABLE false STORED false)
@@ -248,6 +260,37 @@ class QUINDLE_QT_EXPORT QuindleWidget : public QWidget {
   bool overwriteMode() const;
   /// Makes typing write over the bytes (true) or insert new ones (false).
   void setOverwriteMode(bool overwrite);
+
+  // ---- the row layout. A value outside its range is refused (false, the reason in errorString()).
+
+  /// How many bytes a row shows.
+  int bytesPerLine() const;
+  /// Sets how many bytes a row shows (1 to 256), taken when fitBytesPerLine is off.
+  bool setBytesPerLine(int count);
+  /// Back to 16 bytes a row.
+  void resetBytesPerLine() { setBytesPerLine(16); }
+  /// Whether a row shows as many bytes as the width fits.
+  bool fitBytesPerLine() const;
+  /// Makes rows show as many bytes as the width fits, or bytesPerLine again.
+  void setFitBytesPerLine(bool fit);
+  /// The number shown as the address of the first byte.
+  quint64 addressOffset() const;
+  /// Sets the number shown as the address of the first byte.
+  void setAddressOffset(quint64 offset);
+  /// The hex digits of an address (0: as many as needed, at least 8).
+  int addressWidth() const;
+  /// Sets the hex digits of an address, 0 to 16; an address that needs more is shown whole.
+  bool setAddressWidth(int digits);
+  /// Back to eight digits.
+  void resetAddressWidth() { setAddressWidth(8); }
+  /// Whether the address column is shown.
+  bool showAddress() const;
+  /// Shows or hides the address column.
+  void setShowAddress(bool show);
+  /// Whether the character column is shown.
+  bool showCharacters() const;
+  /// Shows or hides the character column; the caret stays in the hex column while it is hidden.
+  void setShowCharacters(bool show);
 
   // ---- bookmarks: ten of them, 0 to 9, each on a byte (Ctrl+Shift+digit sets one at the caret,
   // Ctrl+digit goes to it). An index or offset outside answers false with the reason.
@@ -495,6 +538,18 @@ class QUINDLE_QT_EXPORT QuindleWidget : public QWidget {
   void optionsChanged(Options options);
   /// One of the colours changed (color, the area colours, changedColor).
   void colorsChanged();
+  /// bytesPerLine() changed (also when fitting the width chose another count).
+  void bytesPerLineChanged(int count);
+  /// fitBytesPerLine() changed.
+  void fitBytesPerLineChanged(bool fit);
+  /// addressOffset() changed.
+  void addressOffsetChanged(quint64 offset);
+  /// addressWidth() changed.
+  void addressWidthChanged(int digits);
+  /// showAddress() changed.
+  void showAddressChanged(bool show);
+  /// showCharacters() changed.
+  void showCharactersChanged(bool show);
   /// isModified() changed.
   void modificationChanged(bool modified);
   /// canUndo() changed.

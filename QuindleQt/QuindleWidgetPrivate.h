@@ -37,6 +37,8 @@ class TWidgetQuindle : public TQuindle {
 
  protected:
   void KeyDown(WORD& key, TShiftState shift) override;
+  // A new size may fit another number of bytes on a row.
+  void Resize() override;
 
  private:
   QuindleWidget& FWidget;
@@ -62,6 +64,7 @@ class QuindleWidgetPrivate {
   bool CanRedo = false;
   bool ReadOnly = false;
   bool Overwrite = true;
+  int BytesPerLine = 16;
   std::array<qint64, 10> Bookmarks{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   quint64 AccessibleValue = 0;  // offset and byte last announced to assistive technology
   // The history position of the bytes as last loaded, saved or marked unmodified: undo and redo

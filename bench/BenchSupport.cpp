@@ -94,6 +94,7 @@ struct TGoal {
   std::string Figure;
   TGoalKind Kind;
   double Limit;
+  bool OneProcessor = false;
 };
 
 std::vector<TGoal>& Goals() {
@@ -203,6 +204,15 @@ void AddGoal(const std::string& label, const std::string& figure, TGoalKind kind
   Goals().push_back({label, figure, kind, limit});
 }
 
+void AddOneProcessorGoal(const std::string& label, const std::string& figure, TGoalKind kind, double limit) {
+  Goals().push_back({label + ", one processor", figure, kind, limit, true});
+}
+
+bool OneProcessorRun() {
+  const char* pinned = std::getenv("QUINDLE_BENCH_ONE_PROCESSOR");
+  return pinned != nullptr && *pinned != '\0';
+}
+
 bool PrintSummary() {
   std::FILE* table = nullptr;
   if (const char* path = std::getenv("QUINDLE_BENCH_GOALS"); path != nullptr && *path != '\0')
@@ -221,6 +231,7 @@ bool PrintSummary() {
   bool allMet = true;
   std::printf("\n%-62s %10s %9s  %s\n", "goal", "measured", "limit", "result");
   for (const TGoal& goal : Goals()) {
+    if (goal.OneProcessor != OneProcessorRun()) continue;
     const std::string op = goal.Kind == TGoalKind::AtLeast ? ">= " : "<= ";
     if (goal.Kind == TGoalKind::Info) {
       if (HasFigure(goal.Figure)) row(goal.Label, number(FigureOr(goal.Figure, 0)), "", "info");

@@ -82,6 +82,11 @@ double FigureOr(const std::string& name, double fallback);
 // A line of the summary: the figure `name` compared with `limit`, or only shown (Info).
 enum class TGoalKind { AtLeast, AtMost, Info };
 void AddGoal(const std::string& label, const std::string& figure, TGoalKind kind, double limit);
+// A goal for a run pinned to one processor (scripts/bench.sh runs the file and export groups so,
+// with QUINDLE_BENCH_ONE_PROCESSOR set): the summary of such a run shows these goals only, the
+// summary of any other run all but these. The label gets ", one processor".
+void AddOneProcessorGoal(const std::string& label, const std::string& figure, TGoalKind kind, double limit);
+bool OneProcessorRun();
 // Prints every goal with its measured figure and "met" or "not met"; true when all that were
 // measured are met. With QUINDLE_BENCH_GOALS naming a file, each line is also appended to it as
 // tab-separated fields (label, figure, limit, result), so that a script can print the goals of
@@ -114,6 +119,8 @@ void RegisterDumpBenchmarks();
 void RegisterFileBenchmarks();
 void RegisterEditBenchmarks();
 void RegisterBatchBenchmarks();
+void RegisterAnalysisBenchmarks();
+void RegisterStoreBenchmarks();
 
 // The child mode that measures the peak memory of one load: loads the file into a fresh control
 // and writes the process's peak resident size in KiB into `report`. The process measures itself:

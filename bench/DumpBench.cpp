@@ -174,6 +174,8 @@ void RegisterDumpBenchmarks() {
   AddGoal("quindle-dump lines/s / xxd", "quindle-dump / xxd", TGoalKind::AtLeast, 8);
 #endif
   Register("GetEditorText first export" + size, BenchFirstExport)->Iterations(kFirstExportRuns);
+  AddOneProcessorGoal("GetEditorText of 64MiB, first export in a fresh process, lines/s / xxd",
+                      "GetEditorText first export / xxd", TGoalKind::AtLeast, 2);
   Register("GetEditorText repeated" + size, BenchRepeatedExport)->MinTime(1);
   AddGoal("GetEditorText of 64MiB, first export in a fresh process, lines/s / xxd", "GetEditorText first export / xxd",
           TGoalKind::AtLeast, 3);

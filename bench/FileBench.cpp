@@ -411,6 +411,9 @@ void RegisterFileBenchmarks() {
           TGoalKind::Info, 0);
   AddGoal("SaveToFile time / cp, 1GiB", "SaveToFile / cp", TGoalKind::AtMost, 1.2);
   AddGoal("SaveToFile time / (cp + sync), 1GiB", "SaveToFile / cp+sync", TGoalKind::Info, 0);
+  AddOneProcessorGoal("LoadFromFile time / reference load, 1GiB", "LoadFromFile / reference load", TGoalKind::AtMost,
+                      1.1);
+  AddOneProcessorGoal("SaveToFile time / cp, 1GiB", "SaveToFile / cp", TGoalKind::AtMost, 1.2);
   AddGoal("quindle-edit start to painted window / LoadFromFile, 1GiB", "editor open / LoadFromFile",
           TGoalKind::AtMost, 1.3);
   AddGoal("  the same to the picture written", "editor picture written / LoadFromFile", TGoalKind::Info, 0);

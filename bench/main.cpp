@@ -33,6 +33,10 @@ int main(int argc, char** argv) {
     QuindleBench::RegisterFileBenchmarks();
     QuindleBench::RegisterEditBenchmarks();
     QuindleBench::RegisterBatchBenchmarks();
+#ifdef QUINDLE_BENCH_ANALYSIS
+    QuindleBench::RegisterAnalysisBenchmarks();
+#endif
+    QuindleBench::RegisterStoreBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

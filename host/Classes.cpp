@@ -3,6 +3,7 @@
 #include "host/Classes.h"
 
 #include "host/Faults.h"
+#include "host/Processors.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,9 +18,14 @@
 #include <vector>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 
 namespace quindle::host {
 
@@ -185,8 +191,10 @@ void PopulateForWriting(void* block, int64_t size) {
 
 // Makes the pages of a large block on helper threads, piece by piece from the front, while the
 // caller reads into the pieces already made: the two costs overlap instead of adding up. Creating
-// pages is the slower of the two, so several threads share it. A thread that cannot be started
-// leaves its share to the others, or to the reads' own page faults.
+// pages is the slower of the two, so several threads share it, one fewer than the processors the
+// process may use: on a single processor a helper would only take turns with the reads. A thread
+// that cannot be started leaves its share to the others; with no helper at all the caller makes
+// each piece's pages itself before it reads into it.
 class TPagesAhead {
  public:
   // A write to every page makes it, by a fault that locks only this block's mapping, where
@@ -202,7 +210,7 @@ class TPagesAhead {
   static constexpr int64_t kWorthIt = int64_t{64} << 20;
 
   TPagesAhead(uint8_t* block, int64_t size) : FBlock(block), FSize(size), FReady(static_cast<size_t>(Pieces())) {
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1;
+    const unsigned threads = std::min(UsableProcessors(), 5u) - 1;
     try {
       FWorkers.reserve(threads);
       for (unsigned t = 0; t < threads; ++t) FWorkers.emplace_back([this] { Work(); });
@@ -218,6 +226,7 @@ class TPagesAhead {
   TPagesAhead& operator=(const TPagesAhead&) = delete;
 
   int64_t Pieces() const { return (FSize + kPiece - 1) / kPiece; }
+  bool Helped() const { return !FWorkers.empty(); }
 
   // Waits until the pages of piece k are made. Every piece is taken by a helper while the reads
   // go on, and a taken piece is always finished; without helpers nothing is awaited.
@@ -261,6 +270,7 @@ void TMemoryStream::ReadWhole(TStream& source, int64_t size) {
     pages.AwaitPiece(k);
     const int64_t at = k * TPagesAhead::kPiece;
     const int64_t piece = std::min(TPagesAhead::kPiece, size - at);
+    if (!pages.Helped()) PopulateForWriting(FMemory + at, piece);
     if (source.Read(FMemory + at, piece) != piece) throw EReadError("Stream read error");
   }
   FSize = size;
@@ -389,6 +399,20 @@ void THandleStream::SetSize(int64_t size) {
   if (Position() > size) Seek(size, soBeginning);
 }
 
+namespace {
+
+bool IsUnnamedPipe(int fd) {
+#ifdef __linux__
+  struct statfs where {};
+  return ::fstatfs(fd, &where) == 0 && where.f_type == PIPEFS_MAGIC;
+#else
+  (void)fd;
+  return false;
+#endif
+}
+
+}  // namespace
+
 TFileStream::TFileStream(const std::string& fileName, uint16_t mode) {
   FName = fileName;
   if (mode == fmCreate || (mode & 0xFF00) == fmCreate) {
@@ -400,8 +424,8 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) {
   int flags = O_RDONLY;
   if ((mode & 0x0F) == fmOpenWrite) flags = O_WRONLY;
   if ((mode & 0x0F) == fmOpenReadWrite) flags = O_RDWR;
-  // Opened without waiting, so that a named pipe nobody writes to cannot hang the caller (it reads
-  // as ended); reads wait again as usual.
+  // Opened without waiting, so that the open itself never hangs on a named pipe; reads wait again
+  // as usual.
   FHandle = ::open(fileName.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
   if (FHandle < 0) throw EFOpenError("Cannot open file \"" + fileName + "\". " + SystemReason(errno));
   ::fcntl(FHandle, F_SETFL, ::fcntl(FHandle, F_GETFL) & ~O_NONBLOCK);
@@ -410,6 +434,54 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) {
     ::close(FHandle);
     FHandle = -1;
     throw EFOpenError("Cannot open file \"" + fileName + "\". " + SystemReason(EISDIR));
+  }
+  // A named pipe that no writer has opened yet reads as ended, so the first read waits for one. A
+  // pipe without a name reached through /proc (standard input) was made with its writer: when
+  // that has gone, the pipe has ended.
+  FPipe = S_ISFIFO(info.st_mode) && flags == O_RDONLY && !IsUnnamedPipe(FHandle);
+  FAwaitWriter = FPipe;
+}
+
+// A pipe opened without a writer polls as quiet until one has come and either written or gone
+// (the system reports no hang-up for writers that were never there), so one wait covers both.
+int64_t TFileStream::Read(void* buffer, int64_t count) {
+  if (count <= 0) return 0;
+  if (FPipe && FWaitCancel) {
+    // Piece by piece, as the bytes come, so that no read waits past a cancel.
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    int64_t done = 0;
+    while (done < count) {
+      const int64_t there = WaitForPipeBytes();
+      if (there == 0) break;
+      const int64_t got = THandleStream::Read(bytes + done, std::min(there, count - done));
+      if (got <= 0) break;
+      done += got;
+    }
+    return done;
+  }
+  while (FAwaitWriter) {
+    pollfd ready{FHandle, POLLIN, 0};
+    if (::poll(&ready, 1, -1) < 0) {
+      if (errno == EINTR) continue;
+      RaiseRead(errno);
+    }
+    FAwaitWriter = false;
+  }
+  return THandleStream::Read(buffer, count);
+}
+
+int64_t TFileStream::WaitForPipeBytes() {
+  constexpr int kAskEveryMs = 100;
+  for (;;) {
+    if (FWaitCancel()) throw EAbort("Reading file \"" + FName + "\" was cancelled");
+    pollfd ready{FHandle, POLLIN, 0};
+    const int n = ::poll(&ready, 1, kAskEveryMs);
+    if (n < 0 && errno != EINTR) RaiseRead(errno);
+    if (n <= 0) continue;
+    FAwaitWriter = false;
+    int there = 0;
+    if (::ioctl(FHandle, FIONREAD, &there) != 0) RaiseRead(errno);
+    if (there > 0 || (ready.revents & (POLLHUP | POLLERR)) != 0) return there;
   }
 }
 
@@ -455,12 +527,13 @@ void TStringList::SetCapacity(int capacity) {
 namespace {
 
 // Below this many lines a rebuild stays on the calling thread: starting threads would cost more
-// than it saves.
+// than it saves. No more threads than the processors the process may use: on a single one the
+// calling thread builds every line.
 constexpr size_t kLinesPerThread = size_t{1} << 16;
 constexpr unsigned kMaxThreads = 4;
 
 unsigned ThreadsFor(size_t lines) {
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned cores = UsableProcessors();
   return static_cast<unsigned>(std::min<size_t>({lines / kLinesPerThread, cores, kMaxThreads}));
 }
 

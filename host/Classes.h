@@ -131,17 +131,33 @@ class QUINDLE_HOST_EXPORT THandleStream : public TStream {
 };
 
 // A file opened by name. Opening raises EFOpenError, creating EFCreateError, both with a message
-// that names the file and the system's reason.
+// that names the file and the system's reason. Opening never waits; a named pipe opened for
+// reading waits at its first read for a writer to come, and ends once its writers have gone.
 class QUINDLE_HOST_EXPORT TFileStream : public THandleStream {
  public:
   TFileStream(const std::string& fileName, uint16_t mode);
   ~TFileStream() override;
+
+  /// Reads up to count bytes; the first read of a named pipe waits for a writer first.
+  int64_t Read(void* buffer, int64_t count) override;
+  /// Lets the reads of a named pipe give up waiting: while they wait for a writer or for bytes,
+  /// they ask `cancelled` every tenth of a second and raise EAbort once it answers true.
+  void SetWaitCancel(std::function<bool()> cancelled) { FWaitCancel = std::move(cancelled); }
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
 
   const std::string& FileName() const { return FName; }
   // Flushes written bytes to the disk; raises EWriteError on failure.
   void Flush();
+
+ private:
+  // Waits until the pipe has bytes or its writers have gone, asking FWaitCancel as it waits;
+  // answers how many bytes are there (0: the end).
+  int64_t WaitForPipeBytes();
+
+  bool FPipe = false;
+  bool FAwaitWriter = false;
+  std::function<bool()> FWaitCancel;
 };
 
 // Writes line `index` of a list being rebuilt into `line`, which may still hold an earlier text.

@@ -16,6 +16,8 @@ struct THostFaults {
   int64_t FailFileWriteAfter = -1;
   // File reads fail after this many bytes have been read (-1: never).
   int64_t FailFileReadAfter = -1;
+  // The next n-th positioned read of a file source (TFileSource::ReadAt) fails with EIO (0: never).
+  int FailPositionedRead = 0;
   // The next n-th GlobalAlloc answers nullptr (0: never).
   int FailGlobalAlloc = 0;
   // The next n-th clipboard Open fails (0: never).
@@ -29,6 +31,8 @@ struct THostFaults {
   // Loads into a memory stream take at most this many bytes, whatever the caller allows (-1: the
   // caller's limit), so that a test reaches the limit without reading gigabytes.
   int64_t LoadLimit = -1;
+  // The process may run on this many processors, whatever its CPU mask says (0: the mask's count).
+  unsigned Processors = 0;
 
   void Reset() { *this = THostFaults{}; }
   // Counts a countdown down; true when this call is the one that fails.

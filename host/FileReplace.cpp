@@ -3,12 +3,15 @@
 #include "host/FileReplace.h"
 
 #include "host/Faults.h"
+#include "host/Processors.h"
 #include "host/System.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,7 +22,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -83,10 +88,11 @@ int WriteAll(int fd, const unsigned char* data, size_t size, TWriteState& state)
 // final fsync finds little left to do. At most kInFlight windows are handed over and not yet
 // written back, so dirty pages never pile up. The first failure the kernel reports is the
 // save's, since it is reported once only; a system without the call flushes nothing early, and
-// without helper threads the writing thread flushes each window itself.
+// without helper threads (a single processor, or none could be started) the writing thread
+// flushes each window itself.
 class TFlushBehind {
  public:
-  static constexpr int kHelpers = 4;
+  static constexpr unsigned kHelpers = 4;
   static constexpr int64_t kInFlight = 16;
 
   explicit TFlushBehind(int fd) : FFd(fd) {}
@@ -140,8 +146,9 @@ class TFlushBehind {
   void Start() {
     FStarted = true;
     try {
-      FHelpers.reserve(kHelpers);
-      for (int t = 0; t < kHelpers; ++t) FHelpers.emplace_back([this] { Work(); });
+      const unsigned helpers = std::min(kHelpers, UsableProcessors() - 1);
+      FHelpers.reserve(helpers);
+      for (unsigned t = 0; t < helpers; ++t) FHelpers.emplace_back([this] { Work(); });
     } catch (const std::exception&) {
       // fewer helpers, or none: then the writing thread flushes each window itself
     }
@@ -195,10 +202,11 @@ class TFlushBehind {
 
 // Takes the file's blocks for all of its size before the bytes come, so that the write-back
 // only fills them in, and a disk too full for the file fails the save before anything is
-// written. A file system that cannot reserve blocks just writes.
-int ReserveBlocks(int fd, size_t size) {
+// written. A file system that cannot reserve blocks just writes. With keepSize the file's size
+// stays as it is until the bytes come.
+int ReserveBlocks(int fd, size_t size, bool keepSize = false) {
 #ifdef __linux__
-  if (size == 0 || ::fallocate(fd, 0, 0, static_cast<off_t>(size)) == 0) return 0;
+  if (size == 0 || ::fallocate(fd, keepSize ? FALLOC_FL_KEEP_SIZE : 0, 0, static_cast<off_t>(size)) == 0) return 0;
   const int error = errno;
   return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO ? error : 0;
 #else
@@ -221,21 +229,102 @@ int WriteAndFlushBehind(int fd, const unsigned char* data, size_t size, TWriteSt
   return flush.Finish();
 }
 
-// The file that a name stands for, following symbolic links, so that the link itself survives.
+// A descriptor that closes itself; Close answers the error of closing.
+class TFd {
+ public:
+  explicit TFd(int fd = -1) : FFd(fd) {}
+  ~TFd() {
+    if (FFd >= 0) ::close(FFd);
+  }
+  TFd(const TFd&) = delete;
+  TFd& operator=(const TFd&) = delete;
+
+  int Get() const { return FFd; }
+  void Reset(int fd) {
+    if (FFd >= 0) ::close(FFd);
+    FFd = fd;
+  }
+  int Close() {
+    if (FFd < 0) return 0;
+    const int result = ::close(FFd) == 0 ? 0 : errno;
+    FFd = -1;
+    return result;
+  }
+
+ private:
+  int FFd;
+};
+
+struct TDirCloser {
+  void operator()(DIR* listing) const { ::closedir(listing); }
+};
+using TDirHandle = std::unique_ptr<DIR, TDirCloser>;
+
+// The extended attribute that marks a save's temporary file. It is set before the file has a
+// name, so a file under a temporary name without it was made by someone else.
+constexpr const char* kMarker = "user.quindle.save";
+
+constexpr int kMaxLinkHops = 40;
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The file that a name stands for, following symbolic links, so that the link itself survives. A
+// dangling link stands for the file it names, which the save creates; a relative target counts
+// from the folder of the link that holds it.
 std::string ResolvedTarget(const std::string& fileName) {
   struct stat link {};
   if (::lstat(fileName.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return fileName;
   std::vector<char> resolved(PATH_MAX + 1);
-  if (::realpath(fileName.c_str(), resolved.data()) == nullptr) return fileName;  // a dangling link
-  return resolved.data();
+  if (::realpath(fileName.c_str(), resolved.data()) != nullptr) return resolved.data();
+  std::string name = fileName;
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    if (::lstat(name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return name;
+    const ssize_t length = ::readlink(name.c_str(), resolved.data(), resolved.size() - 1);
+    if (length <= 0) return name;
+    const std::string target(resolved.data(), static_cast<size_t>(length));
+    name = target.front() == '/' ? target : DirectoryOf(name) + "/" + target;
+  }
+  return name;  // a loop: creating the file fails with the system's reason
 }
 
+// Writes a file that keeps its place: a device, a pipe, a new file behind nothing else.
 void WriteInPlace(const std::string& fileName, const unsigned char* data, size_t size, TWriteState& state) {
-  const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw EFCreateError("Cannot create file \"" + fileName + "\". " + Reason(errno));
-  const int error = WriteAll(fd, data, size, state);
-  const int closeError = ::close(fd) == 0 ? 0 : errno;
+  TFd fd(::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (fd.Get() < 0) throw EFCreateError("Cannot create file \"" + fileName + "\". " + Reason(errno));
+  const int error = WriteAll(fd.Get(), data, size, state);
+  const int closeError = fd.Close();
   if (state.Stopped) RaiseStopped(fileName);
+  if (error != 0) RaiseWrite(fileName, error);
+  if (closeError != 0) RaiseWrite(fileName, closeError);
+}
+
+// Overwrites an existing regular file in its own inode, so that its owner, group, mode,
+// attributes and other names stay. Its blocks are reserved first, so that a disk too full for
+// the new content fails before any byte changes; once bytes go in, the write goes to its end,
+// since a stop part way would leave a file that is neither old nor new.
+void OverwriteRegularFile(const std::string& target, const std::string& fileName, const unsigned char* data, size_t size,
+                          TWriteState& state) {
+  TFd fd(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+  if (fd.Get() < 0) throw EFCreateError("Cannot create file \"" + fileName + "\". " + Reason(errno));
+  if (state.Progress != nullptr && !(*state.Progress)(0)) RaiseStopped(fileName);
+  int error = ReserveBlocks(fd.Get(), size, true);
+  if (error != 0) RaiseWrite(fileName, error);
+  const TWriteProgress* told = state.Progress;
+  const TWriteProgress heard = [told](size_t written) {
+    (*told)(written);
+    return true;
+  };
+  if (told != nullptr) state.Progress = &heard;
+  error = WriteAll(fd.Get(), data, size, state);
+  state.Progress = told;
+  if (error == 0 && ::ftruncate(fd.Get(), static_cast<off_t>(size)) != 0) error = errno;
+  if (error == 0 && ::fsync(fd.Get()) != 0) error = errno;
+  const int closeError = fd.Close();
   if (error != 0) RaiseWrite(fileName, error);
   if (closeError != 0) RaiseWrite(fileName, closeError);
 }
@@ -246,25 +335,15 @@ mode_t DefaultFileMode() {
   return 0666 & ~mask;
 }
 
-std::string DirectoryOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 // Makes the rename itself durable; a file system that cannot flush a directory loses nothing
 // by it, so a failure here is not reported.
 void FlushDirectory(const std::string& directory) {
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+  TFd fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.Get() >= 0) ::fsync(fd.Get());
 }
 
 // The temporary files of saves to `base` are named "." + base + ".quindle-save-" and six
-// characters that mkstemp draws from letters and digits; a base too long for that to fit into a
-// file name is cut short.
+// letters and digits; a base too long for that to fit into a file name is cut short.
 std::string TemporaryPrefix(const std::string& base) {
   constexpr size_t kNameMax = 255;
   constexpr size_t kAround = std::char_traits<char>::length("..quindle-save-XXXXXX");
@@ -277,38 +356,165 @@ bool IsTemporaryOf(const char* name, const std::string& prefix) {
   return std::all_of(name + prefix.size(), name + length, [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
+bool IsMarked(int fd) { return ::fgetxattr(fd, kMarker, nullptr, 0) >= 0; }
+
 // Removes what killed saves to the same target left behind. A saving process holds a lock on its
 // temporary file until the rename, and the system drops it when the process dies however it
 // dies, so a file whose lock can be taken belongs to no save still running. Only regular files of
-// this user, with no other name, that still stand under the name when it is removed are touched;
-// anything else under a matching name is left alone. Nothing here fails the save.
+// this user that carry the saver's mark, with no other name, that still stand under the name when
+// it is removed are touched; anything else under a matching name is left alone. Nothing here fails
+// the save.
 void RemoveStaleTemporaries(const std::string& directory, const std::string& base) {
-  DIR* listing = ::opendir(directory.c_str());
-  if (listing == nullptr) return;
-  const int dir = ::dirfd(listing);
   const std::string prefix = TemporaryPrefix(base);
   const uid_t user = ::geteuid();
+  TDirHandle listing(::opendir(directory.c_str()));
+  if (!listing) return;
+  const int dir = ::dirfd(listing.get());
   auto isCandidate = [user](const struct stat& info) {
     return S_ISREG(info.st_mode) && info.st_uid == user && info.st_nlink == 1;
   };
-  while (const dirent* entry = ::readdir(listing)) {
+  while (const dirent* entry = ::readdir(listing.get())) {
     if (!IsTemporaryOf(entry->d_name, prefix)) continue;
     struct stat named {};
     if (::fstatat(dir, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !isCandidate(named)) continue;
-    const int fd = ::openat(dir, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) continue;
+    const TFd fd(::openat(dir, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.Get() < 0) continue;
     struct stat opened {};
-    const bool same = ::fstat(fd, &opened) == 0 && isCandidate(opened) && opened.st_dev == named.st_dev &&
+    const bool same = ::fstat(fd.Get(), &opened) == 0 && isCandidate(opened) && opened.st_dev == named.st_dev &&
                       opened.st_ino == named.st_ino;
-    if (same && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      struct stat now {};
-      if (::fstatat(dir, entry->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == opened.st_dev &&
-          now.st_ino == opened.st_ino)
-        ::unlinkat(dir, entry->d_name, 0);
-    }
-    ::close(fd);
+    if (!same || !IsMarked(fd.Get()) || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue;
+    struct stat now {};
+    if (::fstatat(dir, entry->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == opened.st_dev &&
+        now.st_ino == opened.st_ino)
+      ::unlinkat(dir, entry->d_name, 0);
   }
-  ::closedir(listing);
+}
+
+std::string RandomSuffix() {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[6] = {};
+  if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+    std::random_device device;
+    for (unsigned char& r : random) r = static_cast<unsigned char>(device());
+  }
+  std::string suffix;
+  for (const unsigned char r : random) suffix += kAlphabet[r % (sizeof kAlphabet - 1)];
+  return suffix;
+}
+
+// Gives a new unnamed file a free name under the prefix; answers 0 or the error.
+int NameUnnamedFile(int fd, const std::string& prefix, std::string& path) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    path = prefix + RandomSuffix();
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    if (errno == EEXIST) continue;
+    if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+// A save's temporary file in the target's folder: marked and locked before it has a name, so
+// that a kill at any moment leaves either nothing or a file the next save knows as its own.
+// Unless Keep is called, it is removed when the object goes.
+class TTemporaryFile {
+ public:
+  TTemporaryFile(const std::string& directory, const std::string& base) {
+    const std::string prefix = directory + "/" + TemporaryPrefix(base);
+#ifdef O_TMPFILE
+    FFd.Reset(::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (FFd.Get() >= 0) {
+      Prepare();
+      FError = NameUnnamedFile(FFd.Get(), prefix, FPath);
+      if (FError == 0) {
+        FNamed = true;
+        return;
+      }
+      FFd.Reset(-1);
+      if (FError == ENOSPC || FError == EDQUOT) return;
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      FError = errno;
+      return;
+    }
+    FError = 0;
+#endif
+    // No unnamed files here: the mark comes a moment after the name.
+    FPath = prefix + "XXXXXX";
+    FFd.Reset(::mkostemp(FPath.data(), O_CLOEXEC));
+    if (FFd.Get() < 0) {
+      FError = errno;
+      return;
+    }
+    FNamed = true;
+    Prepare();
+  }
+  ~TTemporaryFile() {
+    if (FNamed) ::unlink(FPath.c_str());
+  }
+  TTemporaryFile(const TTemporaryFile&) = delete;
+  TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+
+  // 0, or why the file could not be made.
+  int Error() const { return FError; }
+  int Fd() const { return FFd.Get(); }
+  const std::string& Path() const { return FPath; }
+  // Closes the writing descriptor; the lock stays until the object goes.
+  int Close() { return FFd.Close(); }
+  // The file now stands under another name: nothing to remove, and the mark goes.
+  void Keep() {
+    FNamed = false;
+    if (FLock.Get() >= 0) ::fremovexattr(FLock.Get(), kMarker);
+  }
+
+ private:
+  // The mark, and the lock that says a save is in progress until after the rename; a second
+  // descriptor of the same open file keeps it while the first is closed and its error checked.
+  // A file system without attributes or locks only means that a file left by a kill stays.
+  void Prepare() {
+    ::fsetxattr(FFd.Get(), kMarker, "1", 1, 0);
+    ::flock(FFd.Get(), LOCK_EX | LOCK_NB);
+    FLock.Reset(::fcntl(FFd.Get(), F_DUPFD_CLOEXEC, 0));
+  }
+
+  TFd FFd, FLock;
+  std::string FPath;
+  int FError = 0;
+  bool FNamed = false;
+};
+
+// What of the old file a new one has to carry besides its bytes: owner, group and extended
+// attributes (access lists among them). Answers false when the saver may not set one of them.
+bool CarryOver(int fd, const std::string& target, const struct stat& existing) {
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return false;
+  if ((now.st_uid != existing.st_uid || now.st_gid != existing.st_gid) &&
+      ::fchown(fd, existing.st_uid, existing.st_gid) != 0)
+    return false;
+  if (::fchmod(fd, existing.st_mode & 0777) != 0) return false;
+  const ssize_t length = ::llistxattr(target.c_str(), nullptr, 0);
+  if (length < 0) return errno == ENOTSUP;
+  std::vector<char> names(static_cast<size_t>(length));
+  const ssize_t got = ::llistxattr(target.c_str(), names.data(), names.size());
+  if (got < 0) return false;
+  std::vector<char> value;
+  for (size_t at = 0; at < static_cast<size_t>(got); at += std::strlen(names.data() + at) + 1) {
+    const char* name = names.data() + at;
+    if (std::strcmp(name, kMarker) == 0) continue;
+    const ssize_t size = ::lgetxattr(target.c_str(), name, nullptr, 0);
+    if (size < 0) return false;
+    value.resize(static_cast<size_t>(size));
+    const ssize_t read = ::lgetxattr(target.c_str(), name, value.data(), value.size());
+    if (read < 0 || ::fsetxattr(fd, name, value.data(), static_cast<size_t>(read), 0) != 0) return false;
+  }
+  return true;
+}
+
+bool IsNoRoom(int error) { return error == ENOSPC || error == EDQUOT; }
+
+[[noreturn]] void RaiseNoRoom(const std::string& fileName, int error) {
+  throw EWriteError("Cannot write file \"" + fileName + "\". Not enough room for the temporary copy of \"" + fileName +
+                    "\" (" + Reason(error) + ")");
 }
 
 }  // namespace
@@ -333,36 +539,49 @@ void ReplaceFileContent(const std::string& fileName, const void* data, size_t si
   // file for writing would.
   if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
     throw EFCreateError("Cannot create file \"" + fileName + "\". " + Reason(errno));
-  const mode_t mode = exists ? (existing.st_mode & 0777) : DefaultFileMode();
+  // A file with other names keeps them: a rename would give only this one the new bytes.
+  if (exists && existing.st_nlink > 1) {
+    OverwriteRegularFile(target, fileName, bytes, size, state);
+    return;
+  }
 
   const size_t slash = target.find_last_of('/');
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   const std::string directory = DirectoryOf(target);
   RemoveStaleTemporaries(directory, base);
-  std::string temporary = directory + "/" + TemporaryPrefix(base) + "XXXXXX";
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) throw EFCreateError("Cannot create file \"" + fileName + "\". " + Reason(errno));
-  // The lock marks the file as a save in progress until after the rename; a second descriptor of
-  // the same open file keeps it while the first is closed and its error checked. A file system
-  // without locks only means that a file left by a kill stays.
-  ::flock(fd, LOCK_EX | LOCK_NB);
-  const int lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  TTemporaryFile temporary(directory, base);
+  if (IsNoRoom(temporary.Error())) RaiseNoRoom(fileName, temporary.Error());
+  if (temporary.Error() != 0) throw EFCreateError("Cannot create file \"" + fileName + "\". " + Reason(temporary.Error()));
+  const int fd = temporary.Fd();
 
-  int error = ::fchmod(fd, mode) == 0 ? 0 : errno;
+  int error = 0;
+  if (exists) {
+    // A new file that could not be given the old one's owner, group or attributes would change
+    // hands: the old file is written in place instead.
+    if (!CarryOver(fd, target, existing)) {
+      temporary.Close();
+      OverwriteRegularFile(target, fileName, bytes, size, state);
+      return;
+    }
+  } else if (::fchmod(fd, DefaultFileMode()) != 0) {
+    error = errno;
+  }
   if (error == 0) error = ReserveBlocks(fd, size);
   if (error == 0) error = WriteAndFlushBehind(fd, bytes, size, state);
   if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
+  const int closeError = temporary.Close();
+  if (error == 0) error = closeError;
   if (error == 0) {
     if (HostFaults().FailRename) {
       error = EIO;
-    } else if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    } else if (::rename(temporary.Path().c_str(), target.c_str()) != 0) {
       error = errno;
+    } else {
+      temporary.Keep();
     }
   }
-  if (error != 0) ::unlink(temporary.c_str());
-  if (lock >= 0) ::close(lock);
   if (state.Stopped) RaiseStopped(fileName);
+  if (IsNoRoom(error)) RaiseNoRoom(fileName, error);
   if (error != 0) RaiseWrite(fileName, error);
   FlushDirectory(directory);
 }

@@ -11,7 +11,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QUINDLE_BENCH_BUILD_DIR:-$root/build/bench}
 jobs=${QUINDLE_BENCH_JOBS:-$(nproc)}
 
-"$root/scripts/deps.sh" g++ cmake ninja-build pkg-config libbenchmark-dev xxd bsdextrautils
+"$root/scripts/deps.sh" g++ cmake ninja-build pkg-config libbenchmark-dev xxd bsdextrautils \
+  qt6-base-dev zlib1g-dev libxxhash-dev xxhash binutils
 
 qt=OFF
 if dpkg-query -W -f='${Status}' qt6-base-dev 2>/dev/null | grep -q "install ok installed"; then qt=ON; fi
@@ -28,6 +29,15 @@ started=$(date +%s)
 
 status=0
 "$build/bench/quindle-bench" --benchmark_out="$build/bench-results.json" --benchmark_out_format=json "$@" || status=1
+
+# Load, save and the first export again on one processor, as under a CPU mask of one: their own
+# goals for that case join the table, each label ending in ", one processor". A run given
+# arguments (a filter) leaves this out.
+if [ $# -eq 0 ] && command -v taskset >/dev/null; then
+  echo "== quindle-bench on processor 0 only"
+  QUINDLE_BENCH_ONE_PROCESSOR=1 taskset -c 0 "$build/bench/quindle-bench" \
+    --benchmark_filter='^(reference load|LoadFromFile/|SaveToFile|xxd|GetEditorText first export)' || status=1
+fi
 
 # The Qt backend's benchmarks, when they were built (they choose an offscreen display themselves).
 if [ -d "$build/bench/qt" ]; then

@@ -3,7 +3,7 @@
 # Builds the libFuzzer harnesses with clang (build/fuzz), replays each harness's committed seed
 # corpus (fuzz/corpus/<harness>), then fuzzes each for SECONDS (default 60), one after the other.
 # New inputs gather in build/fuzz/grown/<harness>; a finding is written to build/fuzz/findings/ and
-# makes the script fail. FUZZ_HARNESSES narrows the run ("form search operations").
+# makes the script fail. FUZZ_HARNESSES narrows the run ("form search operations analysis store").
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 case "${1:-}" in
@@ -14,7 +14,7 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]]; then
   echo "fuzz.sh: SECONDS must be a whole number, not \"$seconds\"" >&2
   exit 2
 fi
-harnesses=${FUZZ_HARNESSES:-form search operations}
+harnesses=${FUZZ_HARNESSES:-form search operations analysis store}
 build=$root/build/fuzz
 
 "$root/scripts/deps.sh" clang libclang-rt-14-dev cmake ninja-build

@@ -5,7 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh" g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev \
-  qt6-base-dev libgl-dev fonts-dejavu-core
+  qt6-base-dev libgl-dev fonts-dejavu-core zlib1g-dev libxxhash-dev
 echo "run.sh: configuring build/app" >&2
 cmake -S "$root" -B "$root/build/app" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUINDLE_BUILD_QT=ON \
   -DQUINDLE_BUILD_TESTS=OFF >/dev/null

@@ -392,11 +392,11 @@ TEST_F(DataTest, AFailedSaveLeavesTheOldFileByteForByteAndNoTemporaryFile) {
   struct TCase {
     const char* name;
     std::function<void()> arm;
-    const char* reason;
+    const char* reason;  // nullptr: no room for the temporary copy
   };
   const std::vector<TCase> cases = {
-      {"write fails half way", [] { HostFaults().FailFileWriteAfter = 1000; }, "No space left on device"},
-      {"write fails at once", [] { HostFaults().FailFileWriteAfter = 0; }, "No space left on device"},
+      {"write fails half way", [] { HostFaults().FailFileWriteAfter = 1000; }, nullptr},
+      {"write fails at once", [] { HostFaults().FailFileWriteAfter = 0; }, nullptr},
       {"rename fails", [] { HostFaults().FailRename = true; }, "Input/output error"},
   };
   for (const TCase& c : cases) {
@@ -408,8 +408,9 @@ TEST_F(DataTest, AFailedSaveLeavesTheOldFileByteForByteAndNoTemporaryFile) {
     ::chmod(name.c_str(), 0604);
     LoadCounting(2500);
     c.arm();
-    EXPECT_EQ(RaisedMessage<EWriteError>([&] { control->SaveToFile(name); }),
-              "Cannot write file \"" + name + "\". " + c.reason);
+    const std::string reason =
+        c.reason != nullptr ? c.reason : "Not enough room for the temporary copy of \"" + name + "\" (No space left on device)";
+    EXPECT_EQ(RaisedMessage<EWriteError>([&] { control->SaveToFile(name); }), "Cannot write file \"" + name + "\". " + reason);
     HostFaults().Reset();
     EXPECT_EQ(ReadFile(name), old);
     EXPECT_EQ(ModeOf(name), 0604u);
@@ -462,7 +463,7 @@ TEST_F(DataTest, ALargeReplacePutsEveryByteInPlaceAndAFailureOrStopWindowsInKeep
   };
   const std::vector<TCase> cases = {
       {"a write fails", [] { HostFaults().FailFileWriteAfter = (int64_t{20} << 20) + 7; }, SIZE_MAX,
-       "Cannot write file \"" + name + "\". No space left on device"},
+       "Cannot write file \"" + name + "\". Not enough room for the temporary copy of \"" + name + "\" (No space left on device)"},
       {"the progress stops it", [] {}, size_t{30} << 20, "Writing file \"" + name + "\" was cancelled"},
   };
   for (const TCase& c : cases) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace quindle::host;
@@ -261,6 +262,39 @@ TEST_F(StreamTest, ReadWaitsForBytesOnADescriptorThatAnotherProgramMadeNonBlocki
   EXPECT_EQ(std::string(buffer, 3), "abc");
   writer.join();
   ::close(ends[0]);
+}
+
+// A wait for a writer that never comes asks the hook every tenth of a second, until it gives up;
+// with a writer the bytes come piece by piece, more than a pipe holds at once, to their end.
+TEST_F(StreamTest, ANamedPipeWithAWaitCancelGivesUpWhenAskedAndOtherwiseReadsToTheEnd) {
+  const std::string fifo = PathOf("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  {
+    TFileStream input(fifo, fmOpenRead | fmShareDenyNone);
+    int asked = 0;
+    input.SetWaitCancel([&asked] { return ++asked == 3; });
+    char buffer[10];
+    EXPECT_EQ(RaisedMessage<EAbort>([&] { input.Read(buffer, 10); }), "Reading file \"" + fifo + "\" was cancelled");
+    EXPECT_EQ(asked, 3);
+  }
+  TFileStream input(fifo, fmOpenRead | fmShareDenyNone);
+  input.SetWaitCancel([] { return false; });
+  std::string sent(200000, '\0');
+  for (size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>(i * 13 + i / 999);
+  std::thread writer([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    for (size_t done = 0; fd >= 0 && done < sent.size();) {
+      const ssize_t n = ::write(fd, sent.data() + done, sent.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+  });
+  std::string received;
+  char piece[50000];
+  for (int64_t n; (n = input.Read(piece, sizeof piece)) > 0;) received.append(piece, static_cast<size_t>(n));
+  writer.join();
+  EXPECT_TRUE(received == sent) << received.size() << " bytes of " << sent.size();
 }
 
 TEST_F(StreamTest, ReadOnlyStreamRefusesWrites) {

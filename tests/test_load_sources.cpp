@@ -13,9 +13,11 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -75,6 +77,18 @@ class TPipeLikeStream : public TStream {
 
 class LoadSourcesTest : public QuindleControlTest {
  protected:
+  static std::string SyscallFileOfThisThread() { return "/proc/self/task/" + std::to_string(::gettid()) + "/syscall"; }
+
+  // Whether the thread whose syscall file this is sits in poll now.
+  static bool WaitsInPoll(const std::string& syscallFile) {
+    std::ifstream in(syscallFile);
+    long number = -1;
+    if (!(in >> number)) return false;
+#ifdef SYS_poll
+    if (number == SYS_poll) return true;
+#endif
+    return number == SYS_ppoll;
+  }
 
   std::string Fifo() {
     const std::string name = (dir / "pipe").string();
@@ -85,13 +99,16 @@ class LoadSourcesTest : public QuindleControlTest {
 
   // Loads the named pipe while another thread writes the bytes into it. The test holds the pipe
   // open for writing before the load opens it, and closes it only once the load has taken bytes
-  // (a pipe that every process closes drops what it holds), so the load always meets a writer.
+  // (a pipe that every process closes drops what it holds), or, with no bytes, once the load
+  // waits for them, so the load always meets a writer.
   void LoadFromFifo(const Bytes_t& bytes) {
     const std::string fifo = Fifo();
     const int writer = ::open(fifo.c_str(), O_RDWR);
     ASSERT_GE(writer, 0);
+    const std::string loading = SyscallFileOfThisThread();
     std::thread feed([&] {
       WriteAllTo(writer, bytes);
+      while (bytes.empty() && !WaitsInPoll(loading)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
       int pending = 0;
       while (!bytes.empty() && ::ioctl(writer, FIONREAD, &pending) == 0 &&
@@ -103,6 +120,32 @@ class LoadSourcesTest : public QuindleControlTest {
       std::thread& t;
       ~TJoin() { t.join(); }
     } join{feed};
+    control->LoadFromFile(fifo);
+  }
+
+  // Loads the named pipe, to which a writer connects only once the load waits for one: another
+  // thread watches this thread until it sits in poll (or the load has ended without waiting),
+  // then opens the pipe, writes the bytes and closes it.
+  void LoadFromFifoWithALateWriter(const Bytes_t& bytes) {
+    const std::string fifo = Fifo();
+    const std::string syscallFile = SyscallFileOfThisThread();
+    std::atomic<bool> loaded{false};
+    std::thread writer([&] {
+      while (!loaded && !WaitsInPoll(syscallFile)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (loaded) return;
+      const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+      if (fd < 0) return;
+      WriteAllTo(fd, bytes);
+      ::close(fd);
+    });
+    struct TJoin {
+      std::thread& t;
+      std::atomic<bool>& loaded;
+      ~TJoin() {
+        loaded = true;
+        t.join();
+      }
+    } join{writer, loaded};
     control->LoadFromFile(fifo);
   }
 
@@ -126,6 +169,24 @@ class LoadSourcesTest : public QuindleControlTest {
         ::close(saved);
       }
     } restore{feed, saved};
+    control->LoadFromFile("/dev/stdin");
+  }
+
+  // Loads /dev/stdin with standard input turned into a pipe whose writer has already closed it.
+  void LoadFromStandardInputAfterItsWriter() {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const int saved = ::dup(0);
+    ::dup2(ends[0], 0);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    struct TRestore {
+      int saved;
+      ~TRestore() {
+        ::dup2(saved, 0);
+        ::close(saved);
+      }
+    } restore{saved};
     control->LoadFromFile("/dev/stdin");
   }
 
@@ -168,8 +229,8 @@ TEST_F(LoadSourcesTest, EmptySourcesOfUnknownSizeLoadTheOneZeroByteAndCountNothi
       {"the null device", [&] { control->LoadFromFile("/dev/null"); }},
       {"empty stream that cannot seek", [&] { TPipeLikeStream s({}); control->LoadFromStream(s); }},
       {"named pipe written empty", [&] { LoadFromFifo({}); }},
-      {"named pipe nobody writes to, without waiting", [&] { control->LoadFromFile(Fifo()); }},
       {"empty standard input", [&] { LoadFromStandardInput({}); }},
+      {"standard input whose writer went before the load", [&] { LoadFromStandardInputAfterItsWriter(); }},
   };
   for (const auto& [name, load] : cases) {
     SCOPED_TRACE(name);
@@ -187,6 +248,26 @@ TEST_F(LoadSourcesTest, ASourceOfUnknownSizeMayReachTheLimitButNotPassIt) {
   TPipeLikeStream exact(Pattern(70000, 2));
   control->LoadFromStream(exact);
   EXPECT_EQ(control->GetDataSize(), 70000);
+}
+
+TEST_F(LoadSourcesTest, ANamedPipeWaitsForAWriterThatComesLateAndReadsToItsEnd) {
+  struct TCase {
+    const char* name;
+    Bytes_t bytes;
+  };
+  const std::vector<TCase> cases = {
+      {"a writer of more bytes than the pipe holds", Pattern(200000, 5)},
+      {"a writer that writes nothing", {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadCounting(10);
+    LoadFromFifoWithALateWriter(c.bytes);
+    EXPECT_EQ(control->GetLoadedSize(), static_cast<int32_t>(c.bytes.size()));
+    if (!c.bytes.empty()) {
+      EXPECT_EQ(Data(), c.bytes);
+    }
+  }
 }
 
 TEST_F(LoadSourcesTest, AFailedLoadChangesNothing) {

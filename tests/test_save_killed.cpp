@@ -12,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,6 +71,12 @@ bool HoldsTheDataOf(const fs::path& name, TCustomQuindle& control) {
 void WriteFile(const fs::path& name, const Bytes_t& bytes) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A file as a killed save leaves it: its bytes, and the mark that a save puts on its own files.
+void WriteLeftover(const fs::path& name, const Bytes_t& bytes) {
+  WriteFile(name, bytes);
+  ASSERT_EQ(::setxattr(name.c_str(), "user.quindle.save", "1", 1, 0), 0) << std::strerror(errno);
 }
 
 class SaveKilledTest : public QuindleControlTest {
@@ -166,13 +173,16 @@ TEST_F(SaveKilledTest, ASaveRemovesOnlyTheTemporaryFilesOfKilledSavesToItsOwnTar
   const fs::path target = dir / "keep.bin";
   WriteFile(target, Pattern(100, 3));
   const std::string stale = ".keep.bin.quindle-save-Ab3xYz";
-  WriteFile(dir / stale, Pattern(50, 4));
-  WriteFile(dir / ".keep.bin.quindle-save-aaaaaa", Pattern(50, 5));
+  WriteLeftover(dir / stale, Pattern(50, 4));
+  WriteLeftover(dir / ".keep.bin.quindle-save-aaaaaa", Pattern(50, 5));
 
   // Files that must stay: a save in progress (its lock held), other targets' files, other names,
-  // and matching names that are no plain file of this user.
+  // matching names that are no plain file of this user, and a user's own file under a matching
+  // name, which no save marked.
   const std::string busy = ".keep.bin.quindle-save-Busy01";
-  WriteFile(dir / busy, Pattern(10, 6));
+  WriteLeftover(dir / busy, Pattern(10, 6));
+  const std::string unmarked = ".keep.bin.quindle-save-Mine42";
+  WriteFile(dir / unmarked, Pattern(10, 13));
   const int busyFd = ::open((dir / busy).c_str(), O_RDONLY);
   ASSERT_EQ(::flock(busyFd, LOCK_EX), 0);
   const std::vector<std::string> others = {
@@ -180,17 +190,17 @@ TEST_F(SaveKilledTest, ASaveRemovesOnlyTheTemporaryFilesOfKilledSavesToItsOwnTar
       ".other.bin.quindle-save-Ab3xYz", ".keep.bin.Ab3xYz",               "keep.bin.quindle-save-Ab3xYz",
       ".keep.bin.quindle-save-Linked",  "hardlink"};
   for (const std::string& name : others)
-    if (name != "hardlink") WriteFile(dir / name, Pattern(10, 7));
+    if (name != "hardlink") WriteLeftover(dir / name, Pattern(10, 7));
   fs::create_hard_link(dir / ".keep.bin.quindle-save-Linked", dir / "hardlink");
   fs::create_symlink(target, dir / ".keep.bin.quindle-save-Symlnk");
   fs::create_directory(dir / ".keep.bin.quindle-save-Dirctr");
   ASSERT_EQ(::mkfifo((dir / ".keep.bin.quindle-save-FifoXX").c_str(), 0600), 0);
   std::vector<std::string> expected = others;
-  expected.insert(expected.end(), {busy, "keep.bin", ".keep.bin.quindle-save-Symlnk",
+  expected.insert(expected.end(), {busy, unmarked, "keep.bin", ".keep.bin.quindle-save-Symlnk",
                                    ".keep.bin.quindle-save-Dirctr", ".keep.bin.quindle-save-FifoXX"});
   if (::geteuid() == 0) {  // only a privileged test can make a file of another user
     const std::string foreign = ".keep.bin.quindle-save-Foreig";
-    WriteFile(dir / foreign, Pattern(10, 8));
+    WriteLeftover(dir / foreign, Pattern(10, 8));
     ASSERT_EQ(::chown((dir / foreign).c_str(), 65534, 65534), 0);
     expected.push_back(foreign);
   }
@@ -209,7 +219,7 @@ TEST_F(SaveKilledTest, ATargetWithTheLongestNameIsSavedThroughAShortenedTemporar
   const fs::path target = dir / std::string(255, 'n');
   WriteFile(target, Pattern(10, 10));
   const std::string stale = "." + std::string(234, 'n') + ".quindle-save-Xy12Zw";
-  WriteFile(dir / stale, Pattern(10, 11));
+  WriteLeftover(dir / stale, Pattern(10, 11));
   const Bytes_t saved = Pattern(30, 12);
   control->LoadFromBuffer(saved.data(), static_cast<int32_t>(saved.size()));
   control->SaveToFile(target.string());

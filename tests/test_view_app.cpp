@@ -5,15 +5,19 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace quindle;
@@ -129,6 +133,29 @@ class ViewAppTest : public QuindleTest {
   fs::path FDir;
 };
 
+// The process other than this one that holds the file open, or 0.
+pid_t HolderOf(const fs::path& file) {
+  std::error_code ignored;
+  for (const auto& process : fs::directory_iterator("/proc", ignored)) {
+    const std::string name = process.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos || std::stoi(name) == ::getpid()) continue;
+    for (const auto& fd : fs::directory_iterator(process.path() / "fd", ignored))
+      if (fs::read_symlink(fd.path(), ignored) == file) return std::stoi(name);
+  }
+  return 0;
+}
+
+// Whether the process has gone or sits in poll.
+bool GoneOrInPoll(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  if (!(in >> number)) return true;
+#ifdef SYS_poll
+  if (number == SYS_poll) return true;
+#endif
+  return number == SYS_ppoll;
+}
+
 std::vector<uint8_t> EveryByteValue(int count) {
   std::vector<uint8_t> bytes;
   for (int i = 0; i < count; ++i) bytes.push_back(static_cast<uint8_t>((i * 7 + 3) & 0xFF));
@@ -172,6 +199,34 @@ TEST_F(ViewAppTest, ShortFileShowsItsRowsAndAPaddedLastRow) {
   EXPECT_EQ(run.Lines[1], ExpectedLine(1));
   EXPECT_EQ(run.Lines[1].size(), 74u);
   EXPECT_EQ(run.Out.find('\x1b'), std::string::npos) << "no colours into a pipe";
+}
+
+// The writer connects only once the program has opened the pipe and waits (or has ended without
+// waiting): the program shows what the writer wrote, as it shows the same bytes from a file.
+TEST_F(ViewAppTest, ANamedPipeWhoseWriterComesLateShowsTheBytesWritten) {
+  const std::vector<uint8_t> bytes = EveryByteValue(100);
+  const TRun fromFile = Run({WriteSample("same.bin", bytes)});
+  ASSERT_EQ(fromFile.Status, 0) << fromFile.Err;
+  const fs::path fifo = FDir / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  TRun run;
+  std::atomic<bool> ended{false};
+  std::thread viewer([&] {
+    run = Run({fifo.string()});
+    ended = true;
+  });
+  pid_t reader = 0;
+  while (!ended && (reader = HolderOf(fifo)) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (reader != 0 && !GoneOrInPoll(reader)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // Opening for writing fails at once when the reader has already gone.
+  const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (writer >= 0) {
+    EXPECT_EQ(::write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(writer);
+  }
+  viewer.join();
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, fromFile.Out);
 }
 
 TEST_F(ViewAppTest, RowAndOffsetChooseTheRowsShown) {

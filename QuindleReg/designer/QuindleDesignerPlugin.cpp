@@ -75,7 +75,15 @@ QString QuindleCustomWidget::whatsThis() const {
 
 QString QuindleCustomWidget::includeFile() const { return QStringLiteral("QuindleQt/QuindleWidget.h"); }
 
-QWidget* QuindleCustomWidget::createWidget(QWidget* parent) { return new QuindleWidget(parent); }
+// A form shows the widget with bytes in it, so that the colours and the font chosen are seen;
+// the bytes are not a property and stay out of the form.
+QWidget* QuindleCustomWidget::createWidget(QWidget* parent) {
+  auto* widget = new QuindleWidget(parent);
+  QByteArray sample("Quindle: bytes as addresses, hex digits and characters. ");
+  for (int i = 0; i < 256; ++i) sample.append(static_cast<char>(i));
+  widget->setData(sample);
+  return widget;
+}
 
 void QuindleCustomWidget::initialize(QDesignerFormEditorInterface* core) {
   if (FInitialized) return;

@@ -2,19 +2,26 @@
 // quindle-dump: prints a file as the hex-dump lines that the control's text export makes of it,
 // streaming it so that memory stays flat whatever the file's size. "-" and /dev/stdin, pipes,
 // devices and /proc files are read to their end as they come; each row is printed as soon as its
-// bytes are there. An empty file prints nothing.
+// bytes are there. An empty file prints nothing. With --strings, --hash or --stats it prints the
+// strings, a digest or the byte statistics of the file instead, reading it the same way.
 #include "Quindle/QuindleDumpLine.h"
 #include "Quindle/QuindleVersion.h"
+#include "analysis/ByteStats.h"
+#include "analysis/Hashes.h"
+#include "analysis/StringScan.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cinttypes>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -39,6 +46,20 @@ constexpr const char* kHelp =
     "  --no-address            leave out the address column\n"
     "  --select START:LENGTH   only the LENGTH bytes from offset START (decimal numbers);\n"
     "                          --selection is the same\n"
+    "\n"
+    "Instead of the dump, one of:\n"
+    "  --strings               the printable strings, one a line: the offset in hex, the encoding\n"
+    "                          and the text (UTF-8)\n"
+    "    --min N               strings of at least N characters (default 4)\n"
+    "    --encoding ENC        ascii (default; as strings -a finds them), utf8, utf16le, utf16be,\n"
+    "                          or all of them (utf8 then only the strings that are not plain ascii)\n"
+    "  --hash ALGO             the digest in lower-case hex, two spaces and FILE, as sha256sum\n"
+    "                          prints it; ALGO is one of crc32, adler32, md5, sha1, sha256, sha512,\n"
+    "                          sha3-256, blake2b (BLAKE2b-512), xxh64, xxh3 (XXH3-64); crc32 and\n"
+    "                          adler32 print their value most significant digit first\n"
+    "  --stats                 the count of bytes by class (zero, printable ASCII 0x20..0x7E, other\n"
+    "                          control, high 0x80..0xFF) and the entropy in bits per byte\n"
+    "\n"
     "  --help                  show this help and exit\n"
     "  --version               show the version and exit\n";
 constexpr uint64_t kRowBytes = QuindleDumpLine::kBytesPerRow;
@@ -49,7 +70,19 @@ struct TDumpError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What the program prints of the input.
+enum class TMode { Dump, Strings, Hash, Stats };
+
+constexpr size_t kDefaultMinLength = 4;
+constexpr size_t kAnalysisChunk = 256 * 1024;
+
 struct TArguments {
+  TMode Mode = TMode::Dump;
+  std::string HashName;
+  size_t MinLength = kDefaultMinLength;
+  bool HasMinLength = false;
+  std::vector<analysis::TStringEncoding> Encodings{analysis::TStringEncoding::Ascii};
+  bool HasEncoding = false;
   std::string FileName;
   bool WithAddress = true;
   bool HasSelection = false;
@@ -85,6 +118,55 @@ void ParseSelection(TArguments& args, std::string_view text) {
   args.SelLength = *n;
 }
 
+void SetMode(TArguments& args, TMode mode) {
+  if (args.Mode != TMode::Dump && args.Mode != mode) throw TDumpError("--strings, --hash and --stats cannot be combined");
+  args.Mode = mode;
+}
+
+void ParseHash(TArguments& args, std::string_view name) {
+  if (args.Mode == TMode::Hash) throw TDumpError("--hash given more than once");
+  SetMode(args, TMode::Hash);
+  if (!analysis::MakeHasher(name)) {
+    std::string known;
+    for (std::string_view n : analysis::HashNames()) known += (known.empty() ? "" : ", ") + std::string(n);
+    throw TDumpError("unknown hash algorithm '" + std::string(name) + "'; expected one of " + known);
+  }
+  args.HashName = std::string(name);
+}
+
+void ParseMinLength(TArguments& args, std::string_view text) {
+  const auto n = ParseCount(text);
+  if (!n || *n == 0 || *n > SIZE_MAX)
+    throw TDumpError("bad --min '" + std::string(text) + "': expected a decimal number of at least 1");
+  args.MinLength = static_cast<size_t>(*n);
+  args.HasMinLength = true;
+}
+
+void ParseEncoding(TArguments& args, std::string_view name) {
+  using analysis::TStringEncoding;
+  args.HasEncoding = true;
+  if (name == "all") {
+    args.Encodings = {TStringEncoding::Ascii, TStringEncoding::Utf8, TStringEncoding::Utf16Le, TStringEncoding::Utf16Be};
+    return;
+  }
+  const auto encoding = analysis::EncodingFromName(name);
+  if (!encoding)
+    throw TDumpError("unknown encoding '" + std::string(name) + "'; expected ascii, utf8, utf16le, utf16be or all");
+  args.Encodings = {*encoding};
+}
+
+// An option of the form --NAME VALUE or --NAME=VALUE: the value, taking the next argument for the
+// first form; nothing when the argument is another option.
+std::optional<std::string_view> OptionValue(std::string_view name, int argc, char** argv, int& i) {
+  const std::string_view arg = argv[i];
+  if (arg == name) {
+    if (i + 1 >= argc) throw TDumpError(std::string(name) + " needs a value");
+    return std::string_view(argv[++i]);
+  }
+  if (arg.size() > name.size() && arg.starts_with(name) && arg[name.size()] == '=') return arg.substr(name.size() + 1);
+  return std::nullopt;
+}
+
 TArguments ParseArguments(int argc, char** argv) {
   TArguments args;
   bool haveFile = false;
@@ -105,6 +187,16 @@ TArguments ParseArguments(int argc, char** argv) {
       ParseSelection(args, argv[++i]);
     } else if (arg.starts_with("--select=") || arg.starts_with("--selection=")) {
       ParseSelection(args, arg.substr(arg.find('=') + 1));
+    } else if (arg == "--strings") {
+      SetMode(args, TMode::Strings);
+    } else if (arg == "--stats") {
+      SetMode(args, TMode::Stats);
+    } else if (const auto hash = OptionValue("--hash", argc, argv, i)) {
+      ParseHash(args, *hash);
+    } else if (const auto min = OptionValue("--min", argc, argv, i)) {
+      ParseMinLength(args, *min);
+    } else if (const auto encoding = OptionValue("--encoding", argc, argv, i)) {
+      ParseEncoding(args, *encoding);
     } else if (arg.starts_with("-") && arg != "-") {
       throw TDumpError("unknown option '" + std::string(arg) + "'; " + kUsage);
     } else if (haveFile) {
@@ -114,6 +206,10 @@ TArguments ParseArguments(int argc, char** argv) {
       haveFile = true;
     }
   }
+  if ((args.HasMinLength || args.HasEncoding) && args.Mode != TMode::Strings)
+    throw TDumpError("--min and --encoding go with --strings");
+  if (args.Mode != TMode::Dump && (args.HasSelection || !args.WithAddress))
+    throw TDumpError("--select and --no-address go with the hex dump, not with --strings, --hash or --stats");
   if (!haveFile) throw TDumpError(kUsage);
   return args;
 }
@@ -234,6 +330,98 @@ void Dump(const TArguments& args) {
   if (std::fflush(stdout) != 0) throw TDumpError(std::string("cannot write: ") + std::strerror(errno));
 }
 
+// Feeds the whole input, as it comes, to `consume`.
+void ReadWhole(TInput& input, const std::function<void(const uint8_t*, size_t)>& consume) {
+  std::vector<uint8_t> buffer(kAnalysisChunk);
+  uint64_t seen = 0;
+  for (;;) {
+    const size_t got = input.Read(buffer.data(), buffer.size());
+    if (got == 0) break;
+    seen += got;
+    consume(buffer.data(), got);
+  }
+  const std::optional<uint64_t> known = input.KnownSize();
+  if (known && seen < *known) throw TDumpError("cannot read '" + input.Name() + "': the file shrank while it was read");
+}
+
+// The name as a checksum line shows it: a name holding a backslash or a line break is written
+// with those escaped and the line marked with a leading backslash, so that it stays one line.
+std::pair<std::string, bool> ChecksumName(const std::string& name) {
+  if (name.find_first_of("\\\n\r") == std::string::npos) return {name, false};
+  std::string escaped;
+  for (char c : name) {
+    if (c == '\\')
+      escaped += "\\\\";
+    else if (c == '\n')
+      escaped += "\\n";
+    else if (c == '\r')
+      escaped += "\\r";
+    else
+      escaped += c;
+  }
+  return {escaped, true};
+}
+
+void PrintHash(const TArguments& args) {
+  TInput input(args.FileName);
+  const std::unique_ptr<analysis::THasher> hasher = analysis::MakeHasher(args.HashName);
+  ReadWhole(input, [&](const uint8_t* bytes, size_t count) { hasher->Update(bytes, count); });
+  const auto [name, escaped] = ChecksumName(args.FileName);
+  const std::string line = (escaped ? "\\" : "") + hasher->Final() + "  " + name + "\n";
+  WriteOut(line.data(), line.size());
+}
+
+void PrintStrings(const TArguments& args) {
+  TInput input(args.FileName);
+  std::string lines;
+  analysis::TStringScanner scanner(args.Encodings, args.MinLength, [&](const analysis::TStringHit& hit) {
+    char offset[24];
+    const int n = std::snprintf(offset, sizeof offset, "%08" PRIx64 " ", hit.Offset);
+    lines.append(offset, static_cast<size_t>(n));
+    lines += analysis::EncodingName(hit.Encoding);
+    lines += ' ';
+    lines += hit.Text;
+    lines += '\n';
+  });
+  auto flush = [&] {
+    WriteOut(lines.data(), lines.size());
+    lines.clear();
+  };
+  ReadWhole(input, [&](const uint8_t* bytes, size_t count) {
+    scanner.Update(bytes, count);
+    flush();
+  });
+  scanner.Final();
+  flush();
+}
+
+void PrintStats(const TArguments& args) {
+  TInput input(args.FileName);
+  analysis::TByteStats stats;
+  ReadWhole(input, [&](const uint8_t* bytes, size_t count) { stats.Update(bytes, count); });
+  const analysis::TByteStatsResult r = stats.Final();
+  char text[512];
+  const int n = std::snprintf(text, sizeof text,
+                              "bytes      %" PRIu64 "\n"
+                              "zero       %" PRIu64 "\n"
+                              "printable  %" PRIu64 "\n"
+                              "control    %" PRIu64 "\n"
+                              "high       %" PRIu64 "\n"
+                              "entropy    %.6f bits per byte\n",
+                              r.Total, r.Zero, r.Printable, r.Control, r.High, r.Entropy);
+  WriteOut(text, static_cast<size_t>(n));
+}
+
+void Run(const TArguments& args) {
+  switch (args.Mode) {
+    case TMode::Dump: Dump(args); return;
+    case TMode::Strings: PrintStrings(args); break;
+    case TMode::Hash: PrintHash(args); break;
+    case TMode::Stats: PrintStats(args); break;
+  }
+  if (std::fflush(stdout) != 0) throw TDumpError(std::string("cannot write: ") + std::strerror(errno));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -247,7 +435,7 @@ int main(int argc, char** argv) {
       std::puts("quindle-dump " QUINDLE_VERSION " (" QUINDLE_LICENSE " licence)");
       return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    Dump(args);
+    Run(args);
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "quindle-dump: %s\n", e.what());

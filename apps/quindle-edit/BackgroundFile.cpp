@@ -133,9 +133,11 @@ TBackground RunWithProgress(QMainWindow* window, const QString& title, const QSt
   return lateCancel && progress.Cancel ? TBackground::Cancelled : TBackground::Done;
 }
 
+// A large file, and a named pipe, whose writer may be long in coming or never come.
 bool NeedsBackground(const std::string& fileName) {
   struct stat info {};
-  return ::stat(fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > BackgroundThreshold();
+  if (::stat(fileName.c_str(), &info) != 0) return false;
+  return S_ISFIFO(info.st_mode) || (S_ISREG(info.st_mode) && info.st_size > BackgroundThreshold());
 }
 
 }  // namespace
@@ -144,6 +146,8 @@ int64_t BackgroundThreshold() { return EnvNumber("QUINDLE_EDIT_BACKGROUND_FROM",
 
 std::unique_ptr<TMemoryStream> ReadFileBlock(const std::string& fileName, TBackgroundProgress& progress) {
   TFileStream file(fileName, fmOpenRead | fmShareDenyNone);
+  // A pipe's reads wait for its writer and its bytes; Cancel ends the wait.
+  file.SetWaitCancel([&progress] { return progress.Cancel.load(); });
   TReportingStream source(file, progress, fileName);
   auto block = std::make_unique<TMemoryStream>();
   block->LoadFromStream(source, TCustomQuindle::MaxDataSize);

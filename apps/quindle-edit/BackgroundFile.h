@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Opening and saving large files off the window's thread: a worker reads the file into a block
+// Opening and saving large files (and opening named pipes, whose writer may be long in coming)
+// off the window's thread: a worker reads the file into a block
 // of its own or writes the document's bytes through the safe replacement, while a progress
 // dialog with Cancel keeps the window alive. The control is touched on the window's thread only.
 #pragma once
@@ -80,13 +81,13 @@ class TReadAhead {
 };
 
 // A read ahead of the file when the open will read it in the background (a regular file above
-// the threshold), or nullptr.
+// the threshold, a named pipe), or nullptr.
 std::unique_ptr<TReadAhead> StartReadAhead(const std::string& fileName);
 
 enum class TBackground { NotNeeded, Done, Cancelled };
 
-// Opens a regular file above the threshold in the background and hands its block to the
-// control; NotNeeded for anything else, which the caller loads itself. Cancelled leaves the
+// Opens a regular file above the threshold or a named pipe in the background and hands its block
+// to the control; NotNeeded for anything else, which the caller loads itself. Cancelled leaves the
 // control as it was; a failure is raised as the control's load raises it. A read ahead of the
 // same file is taken over.
 TBackground LoadInBackground(QMainWindow* window, quindle::TCustomQuindle& control, const std::string& fileName,

@@ -2,13 +2,14 @@
 // The Bookmarks dock and the status bar word on bookmarks that are not set.
 #include "BookmarksDock.h"
 
+#include "QuindleQt/QuindleWidget.h"
+
 #include "EditorFeatures.h"
 #include "EditorWindow.h"
 
 #include <QHeaderView>
 #include <QMenu>
 #include <QStatusBar>
-#include <QTimer>
 #include <QTreeWidget>
 
 using namespace quindle;
@@ -39,10 +40,7 @@ TBookmarksDock::TBookmarksDock(TEditorWindow& window) : QDockWidget(tr("Bookmark
   };
   connect(FList, &QTreeWidget::itemClicked, this, jump);
   connect(FList, &QTreeWidget::itemActivated, this, jump);
-  // Bookmarks are set by keys the control takes itself, without an event: a light poll sees them.
-  auto* poll = new QTimer(this);
-  connect(poll, &QTimer::timeout, this, [this] { Refresh(); });
-  poll->start(300);
+  connect(window.Editor(), &QuindleWidget::bookmarksChanged, this, [this] { Refresh(); });
   Refresh();
 }
 

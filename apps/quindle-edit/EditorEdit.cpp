@@ -43,6 +43,8 @@ void TEditorWindow::FollowEmptiness() {
 }
 
 void TEditorWindow::StepHistory(bool undo) {
+  // Undo and redo change the bytes, which a read-only document keeps.
+  if (!Editing(Control())) return;
   if (undo)
     Control().Undo();
   else

@@ -5,6 +5,7 @@
 
 #include "EditorWindow.h"
 #include "BookmarksDock.h"
+#include "BytesPerRow.h"
 #include "ContextMenu.h"
 #include "ExportFormats.h"
 #include "FindAllPanel.h"
@@ -13,6 +14,7 @@
 #include "InspectorDock.h"
 #include "RecentFiles.h"
 #include "ReplaceDialog.h"
+#include "Theme.h"
 #include "WindowLayout.h"
 #include "WindowSettings.h"
 #include "Zoom.h"
@@ -40,6 +42,8 @@ void InstallEditorFeatures(TEditorWindow& window) {
   InstallFindAll(window);
   InstallReplace(window);
   InstallZoom(window);
+  InstallTheme(window);
+  InstallBytesPerRow(window);
   InstallWindowLayout(window);
   InstallRecentFiles(window);
   InstallBookmarks(window);

@@ -72,10 +72,11 @@ TEditorWindow::TEditorWindow() {
   });
   connect(FEditor, &QuindleWidget::selectionChanged, this, [this] { UpdateStatus(); });
   connect(FEditor, &QuindleWidget::cursorPositionChanged, this, [this] { UpdateStatus(); });
-  // Keys and clicks also move the caret without an event (Home, End, Page Up and Down).
-  auto* refresh = new QTimer(this);
-  connect(refresh, &QTimer::timeout, this, [this] { UpdateStatus(); });
-  refresh->start(200);
+  connect(FEditor, &QuindleWidget::overwriteModeChanged, this, [this] { UpdateStatus(); });
+  connect(FEditor, &QuindleWidget::modificationChanged, this, [this] {
+    UpdateStatus();
+    UpdateTitle();
+  });
   qApp->installEventFilter(this);
   NewDocument();
 }
@@ -104,8 +105,8 @@ void TEditorWindow::BuildMenus() {
   FExportSelection = exportMenu->addAction(tr("&Selected Rows Only"));
   FExportSelection->setCheckable(true);
   file->addSeparator();
-  // No shortcut: Ctrl+Q belongs to the control's bookmark commands.
-  file->addAction(tr("E&xit"), this, [this] { close(); });
+  // Ctrl+Q alone belongs to the control's bookmark commands.
+  file->addAction(tr("E&xit"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Q), this, [this] { close(); });
 
   QMenu* edit = menuBar()->addMenu(tr("&Edit"));
   QAction* undo = edit->addAction(tr("&Undo"), QKeySequence::Undo, this, Guarded([this] { StepHistory(true); }));
@@ -278,16 +279,24 @@ void TEditorWindow::SetCodePage(int codePage) {
   Control().DoPaint();
 }
 
+// An offset, or with a sign a distance from the caret; a jump out of the selection ends it.
 void TEditorWindow::GoToOffset() {
   bool ok = false;
-  const QString text = QInputDialog::getText(this, tr("Go to Offset"), tr("Offset (decimal, or hex as 0x1F, $1F or 1Fh):"),
+  const QString text = QInputDialog::getText(this, tr("Go to Offset"),
+                                             tr("Offset (decimal, or hex as 0x1F, $1F or 1Fh; +N or -N from the caret):"),
                                              QLineEdit::Normal, Hex(Control().GetOffset()), &ok);
   if (!ok) return;
-  int64_t offset = 0;
-  if (!ParseInteger(text, offset)) return ShowError(tr("\"%1\" is not an offset.").arg(text));
-  if (offset < 0 || offset >= Control().GetDataSize())
-    return ShowError(tr("Offset %1 lies outside the data (0 to %2).").arg(text).arg(std::max(0, Control().GetDataSize() - 1)));
-  Control().SetOffset(static_cast<int32_t>(offset));
+  int64_t value = 0;
+  if (!ParseInteger(text, value)) return ShowError(tr("\"%1\" is not an offset.").arg(text));
+  const QString trimmed = text.trimmed();
+  const bool relative = trimmed.startsWith('+') || trimmed.startsWith('-');
+  const int64_t offset = relative ? FEditor->cursorPosition() + value : value;
+  const int64_t last = std::max<int64_t>(0, FEditor->dataSize() - 1);
+  if (offset < 0 || offset > last)
+    return ShowError(tr("Offset %1 lies outside the data (0 to %2).").arg(relative ? QString::number(offset) : text).arg(last));
+  const qint64 start = FEditor->selectionStart();
+  if (start >= 0 && (offset < start || offset >= start + FEditor->selectionLength())) FEditor->setSelection(0, 0);
+  FEditor->setCursorPosition(offset);
   FocusEditor();
 }
 

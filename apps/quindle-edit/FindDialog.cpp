@@ -158,9 +158,9 @@ TFindDialog::TFindDialog(TCustomQuindle& control, const TSearchRequest* last, QW
   auto* integer = new QWidget;
   auto* il = new QFormLayout(integer);
   FIntType = new QComboBox;
-  FIntType->addItems({tr("ShortInt (8-bit signed)"), tr("SmallInt (16-bit signed)"), tr("LongInt (32-bit signed)"),
-                      tr("Int64 (64-bit signed)"), tr("Byte (8-bit unsigned)"), tr("Word (16-bit unsigned)"),
-                      tr("LongWord (32-bit unsigned)"), tr("UInt64 (64-bit unsigned)")});
+  FIntType->addItems({tr("int8 (1 byte, signed)"), tr("int16 (2 bytes, signed)"), tr("int32 (4 bytes, signed)"),
+                      tr("int64 (8 bytes, signed)"), tr("uint8 (1 byte, unsigned)"), tr("uint16 (2 bytes, unsigned)"),
+                      tr("uint32 (4 bytes, unsigned)"), tr("uint64 (8 bytes, unsigned)")});
   FIntType->setCurrentIndex(control.IntSearchOptions.IntType);
   il->addRow(tr("&Type:"), FIntType);
   FBigEndian = new QCheckBox(tr("&Big-endian"));

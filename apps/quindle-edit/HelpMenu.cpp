@@ -2,6 +2,8 @@
 // The Help menu: About and the list of keys.
 #include "HelpMenu.h"
 
+#include "Quindle/QuindleVersion.h"
+
 #include "EditorFeatures.h"
 #include "EditorWindow.h"
 
@@ -60,7 +62,10 @@ QList<QPair<QString, QString>> KeyboardShortcuts(const TEditorWindow& window) {
 }
 
 QString AboutText() {
-  return QObject::tr("quindle-edit %1\nA hex editor on the Quindle control.").arg(QStringLiteral(QUINDLE_VERSION));
+  return QObject::tr("quindle-edit %1\nA hex editor on the Quindle control.\n\nReleased under the %2 licence.\nBuilt with Qt %3, "
+                     "running on Qt %4.")
+      .arg(QStringLiteral(QUINDLE_VERSION), QStringLiteral(QUINDLE_LICENSE), QStringLiteral(QT_VERSION_STR),
+           QString::fromLatin1(qVersion()));
 }
 
 void InstallHelpMenu(TEditorWindow& window) {

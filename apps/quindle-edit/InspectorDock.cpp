@@ -15,7 +15,6 @@
 #include <QMenu>
 #include <QShortcut>
 #include <QStatusBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -56,10 +55,6 @@ TInspectorDock::TInspectorDock(TEditorWindow& window) : QDockWidget(tr("Data Ins
   connect(editor, &QuindleWidget::dataChanged, this, [this] { Refresh(); });
   connect(editor, &QuindleWidget::cursorPositionChanged, this, [this] { Refresh(); });
   connect(editor, &QuindleWidget::selectionChanged, this, [this] { Refresh(); });
-  // Some caret moves (Home, End, the page keys) fire no event; a light poll catches them.
-  auto* poll = new QTimer(this);
-  connect(poll, &QTimer::timeout, this, [this] { Refresh(); });
-  poll->start(200);
   Refresh(true);
 }
 

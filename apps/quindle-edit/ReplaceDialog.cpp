@@ -4,6 +4,7 @@
 
 #include "EditorFeatures.h"
 #include "EditorWindow.h"
+#include "QuindleQt/QuindleWidget.h"
 #include "host/CodePage.h"
 
 #include <QApplication>
@@ -131,6 +132,13 @@ void TReplaceDialog::Say(const QString& message) {
   FWindow.statusBar()->showMessage(message, 5000);
 }
 
+// A read-only document takes no replacement; Find Next still works.
+bool TReplaceDialog::Writable() {
+  if (!FWindow.Editor()->isReadOnly()) return true;
+  Say(tr("The document is read-only: nothing was replaced."));
+  return false;
+}
+
 bool TReplaceDialog::Request(TSearchRequest& request, AnsiString& with) {
   QString error;
   const bool hexPattern = FPatternKind->currentIndex() == 1;
@@ -177,6 +185,7 @@ void TReplaceDialog::FindNext() {
 }
 
 void TReplaceDialog::ReplaceOne() {
+  if (!Writable()) return;
   TSearchRequest request;
   AnsiString with;
   if (!Request(request, with)) return;
@@ -200,6 +209,7 @@ void TReplaceDialog::ReplaceOne() {
 }
 
 void TReplaceDialog::ReplaceAll() {
+  if (!Writable()) return;
   TSearchRequest request;
   AnsiString with;
   if (!Request(request, with)) return;

@@ -30,6 +30,7 @@ class TReplaceDialog : public QDialog {
 
  private:
   // The search as the fields ask for it; false (with the reason shown) when they make none.
+  bool Writable();
   bool Request(TSearchRequest& request, quindle::AnsiString& with);
   void Say(const QString& message);
 

@@ -44,7 +44,8 @@ void InstallZoom(TEditorWindow& window) {
   in->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
   QAction* out = view->addAction(QObject::tr("Zoom &Out"), &window, [&window] { ZoomTo(window, ZoomHeight(window) - ZoomStep); });
   out->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
-  view->addAction(QObject::tr("&Reset Zoom"), QKeySequence(Qt::CTRL | Qt::Key_0), &window,
+  // Ctrl+0 goes to bookmark 0.
+  view->addAction(QObject::tr("&Reset Zoom"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_0), &window,
                   [&window, initial] { ZoomTo(window, initial); });
   // Ctrl+wheel zooms instead of scrolling; any other wheel turn scrolls as before.
   window.Control().OnMouseWheel = [&window](TObject*, TShiftState shift, int delta, TPoint, bool& handled) {

@@ -56,10 +56,35 @@ bool ParseSelection(const QString& text, std::pair<int32_t, int32_t>& range) {
   return true;
 }
 
+// The words of the command line without Qt's own options (-style fusion, -platform xcb,
+// -stylesheet FILE, ...), which QApplication takes from the same command line itself.
+QStringList WithoutQtOptions(int argc, char** argv) {
+  static const QStringList withValue{"platform", "platformpluginpath", "platformtheme", "plugin", "qmljsdebugger",
+                                     "style", "stylesheet", "session", "display", "geometry", "title", "name",
+                                     "qwindowgeometry", "qwindowicon", "qwindowtitle", "dialogs", "fontengine"};
+  static const QStringList flags{"reverse", "widgetcount", "nograb", "dograb", "sync"};
+  QStringList words;
+  for (int i = 0; i < argc; ++i) {
+    const QString word = QString::fromLocal8Bit(argv[i]);
+    if (i == 0 || !word.startsWith('-') || word == "-" || word == "--") {
+      words << word;
+      continue;
+    }
+    // Qt takes its options with one dash or two; none of them is named as one of the editor's.
+    const QString name = word.mid(word.startsWith("--") ? 2 : 1).section('=', 0, 0);
+    if (flags.contains(name)) continue;
+    if (!withValue.contains(name)) {
+      words << word;
+      continue;
+    }
+    if (!word.contains('=')) ++i;  // the value is the next word
+  }
+  return words;
+}
+
 // Reads the command line; an exit code when the program is done already (help, version, error).
 std::optional<int> ReadArguments(int argc, char** argv, TArguments& args) {
-  QStringList words;
-  for (int i = 0; i < argc; ++i) words << QString::fromLocal8Bit(argv[i]);
+  const QStringList words = WithoutQtOptions(argc, argv);
   QCommandLineParser parser;
   parser.setApplicationDescription("A hex editor. FILE may be - for standard input; a pipe or a FIFO is read to its end.");
   const QCommandLineOption helpOption({"h", "help"}, "Show this help and exit.");

@@ -7,11 +7,11 @@
 // go into the shared table of the benchmark run.
 #include "Quindle/Quindle.h"
 #include "bench/BenchSupport.h"
+#include "bench/qt/QtBenchSupport.h"
 #include "host/CodePage.h"
 #include "host/qt/QtBackend.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -34,18 +34,6 @@ namespace {
 
 constexpr int Rows = 60;
 
-// Counts the paint events the client widget receives.
-class TPaintCounter : public QObject {
- public:
-  int Paints = 0;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++Paints;
-    return QObject::eventFilter(watched, event);
-  }
-};
-
 struct TBench {
   TQtBackend Backend;
   std::unique_ptr<TQuindle> Control;
@@ -55,14 +43,6 @@ struct TBench {
 TBench* Bench = nullptr;
 
 QWidget* Client() { return Bench->Backend.ClientWidget(Bench->Control->Handle()); }
-
-// Runs the event loop until the client has painted once more; the paint and the flush of the
-// backing store happen in the same pass, which this returns after.
-void UntilShown() {
-  const int before = Bench->Counter.Paints;
-  for (int pass = 0; pass < 1000 && Bench->Counter.Paints == before; ++pass)
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
 
 // A control whose client area holds exactly 60 rows and a whole row, on 64 KiB of random bytes.
 void MakeControl() {
@@ -90,7 +70,7 @@ void Laps(benchmark::State& state, const char* name, Body body) {
   for (auto _ : state) {
     const auto begin = std::chrono::steady_clock::now();
     body();
-    UntilShown();
+    UntilPainted(Bench->Counter);
     const double lap = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     state.SetIterationTime(lap);
     total += lap;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The system clipboard on the Qt backend: what the layer writes between its open and close is
-// collected and handed to Qt as one piece; text formats travel as text, formats registered by
-// name under a MIME type of their own.
+// collected and handed to Qt as one piece; text formats travel as text (every character, zeros
+// included) and the 8-bit text's bytes as application/octet-stream, formats registered by name
+// under a MIME type of their own.
 #include "host/qt/QtBackendImpl.h"
 
 #include <QClipboard>
@@ -15,6 +16,62 @@ using qtbackend::Utf16OfQString;
 std::string ClipboardMimeType(const std::string& formatName) {
   return "application/x-qt-windows-mime;value=\"" + formatName + "\"";
 }
+
+namespace {
+
+const QString kTextMime = QStringLiteral("text/plain");
+const QString kOctetMime = QStringLiteral("application/octet-stream");
+
+// The clipboard's content as written: the text forms are kept as they came and turned into what
+// a program asks for only when it asks, so that a large copy is not converted up front into
+// forms nobody reads.
+class TClipboardMime : public QMimeData {
+ public:
+  // The 8-bit text, its terminator already gone.
+  void SetAnsi(QByteArray bytes) { FAnsi = std::move(bytes); }
+  // UTF-16 text, its terminator already gone; it takes precedence over the 8-bit text's own.
+  void SetUnicode(QByteArray utf16) { FUnicode = std::move(utf16); }
+  bool HasUnicode() const { return !FUnicode.isNull(); }
+
+  QStringList formats() const override {
+    QStringList all = QMimeData::formats();
+    if (!FAnsi.isNull() || HasUnicode()) {
+      all.removeAll(kTextMime);
+      all.prepend(kTextMime);
+    }
+    if (!FAnsi.isNull()) {
+      all.removeAll(kOctetMime);
+      all.append(kOctetMime);
+    }
+    return all;
+  }
+  bool hasFormat(const QString& mime) const override { return formats().contains(mime); }
+
+ protected:
+  QVariant retrieveData(const QString& mime, QMetaType type) const override {
+    if (mime == kTextMime && (HasUnicode() || !FAnsi.isNull())) return Text();
+    if (mime == kOctetMime && !FAnsi.isNull()) return FAnsi;
+    return QMimeData::retrieveData(mime, type);
+  }
+
+ private:
+  QString Text() const {
+    if (HasUnicode())
+      return QString(reinterpret_cast<const QChar*>(FUnicode.constData()), FUnicode.size() / 2);
+    return QStringOfUtf16(AnsiToUnicode(std::string_view(FAnsi.constData(), static_cast<size_t>(FAnsi.size()))));
+  }
+
+  QByteArray FAnsi, FUnicode;
+};
+
+// The bytes without one terminating zero of `width` bytes, when they end in one.
+QByteArray WithoutTerminator(const std::string& bytes, size_t width) {
+  size_t size = bytes.size() - bytes.size() % width;
+  if (size >= width && bytes.compare(size - width, width, std::string(width, '\0')) == 0) size -= width;
+  return QByteArray(bytes.data(), static_cast<qsizetype>(size));
+}
+
+}  // namespace
 
 const QMimeData* TQtBackend::Impl::ClipboardView() const {
   if (ClipboardDraft) return ClipboardDraft.get();
@@ -37,30 +94,29 @@ void TQtBackend::ClipboardClose() {
   if (--FImpl->ClipboardOpens == 0) FImpl->CommitClipboard();
 }
 
-void TQtBackend::ClipboardEmpty() { FImpl->ClipboardDraft = std::make_unique<QMimeData>(); }
+void TQtBackend::ClipboardEmpty() { FImpl->ClipboardDraft = std::make_unique<TClipboardMime>(); }
 
 bool TQtBackend::ClipboardSet(UINT format, const std::string& name, const std::string& bytes) {
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
   if (!FImpl->ClipboardDraft) {
     // A write without emptying adds to what is there.
-    FImpl->ClipboardDraft = std::make_unique<QMimeData>();
+    FImpl->ClipboardDraft = std::make_unique<TClipboardMime>();
     if (const QMimeData* current = QGuiApplication::clipboard()->mimeData())
       for (const QString& f : current->formats()) FImpl->ClipboardDraft->setData(f, current->data(f));
   }
-  QMimeData& draft = *FImpl->ClipboardDraft;
-  // Text formats end at their first zero, as the system's text formats do; other programs get
-  // the text as text/plain. The 8-bit form travels as Unicode text; a Unicode form written
-  // beside it takes precedence.
+  auto* draft = static_cast<TClipboardMime*>(FImpl->ClipboardDraft.get());
+  // Other programs get the text as text/plain with every character the layer wrote, a zero
+  // byte included (the layer ends its text forms with one terminator, which goes); the 8-bit
+  // form's bytes also travel as they are, as application/octet-stream. A Unicode form written
+  // beside the 8-bit one gives the text.
   if (format == CF_UNICODETEXT) {
-    QString text(reinterpret_cast<const QChar*>(bytes.data()), static_cast<qsizetype>(bytes.size() / 2));
-    if (const qsizetype end = text.indexOf(QChar(0)); end >= 0) text.truncate(end);
-    draft.setText(text);
+    draft->SetUnicode(WithoutTerminator(bytes, 2));
   } else if (format == CF_TEXT) {
-    if (!draft.hasText()) draft.setText(QStringOfUtf16(AnsiToUnicode(std::string_view(bytes).substr(0, bytes.find('\0')))));
+    draft->SetAnsi(WithoutTerminator(bytes, 1));
   } else {
     const std::string formatName = name.empty() ? GetClipboardFormatName(format) : name;
     if (formatName.empty()) return false;
-    draft.setData(QString::fromStdString(ClipboardMimeType(formatName)), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    draft->setData(QString::fromStdString(ClipboardMimeType(formatName)), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
   }
   if (FImpl->ClipboardOpens == 0) FImpl->CommitClipboard();
   return true;

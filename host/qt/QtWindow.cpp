@@ -69,7 +69,8 @@ void TQtWindow::DeliverResizeOfWindow() {
 }
 
 bool TQtWindow::event(QEvent* e) {
-  if (e->type() == QEvent::ApplicationPaletteChange) FImpl.SystemColorsValid = false;
+  // The application's new palette reaches a child window as a palette change of its own.
+  if (e->type() == QEvent::ApplicationPaletteChange || e->type() == QEvent::PaletteChange) FImpl.SystemColorsValid = false;
   // Tab and Shift+Tab reach the control instead of moving the focus when it asks for them.
   if (e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);

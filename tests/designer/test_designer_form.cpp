@@ -40,6 +40,14 @@ TEST_F(DesignerFormTest, FormRecreatesTheControlsStoredProperties) {
   EXPECT_EQ(control->GetColors()->GetAddressColor(1), TColor{0x030201});
   EXPECT_EQ(control->GetColors()->GetHexColor(0), TColor{0xE6F0FA});
   EXPECT_EQ(control->GetColors()->GetSelectionColor(0), TColor{0x008000});
+  EXPECT_TRUE(control->GetInsertMode());
+  EXPECT_TRUE(control->GetMarkChanges());
+  EXPECT_EQ(control->GetChangedColor(), TColor{0x6400C8});
+  EXPECT_EQ(control->GetBytesPerRow(), 24);
+  EXPECT_EQ(control->GetAddressOffset(), 4096u);
+  EXPECT_EQ(control->GetAddressWidth(), 12);
+  EXPECT_TRUE(control->GetShowAddress());
+  EXPECT_FALSE(control->GetShowCharacters());
 }
 
 TEST_F(DesignerFormTest, FormFontIsTakenAndMeasured) {

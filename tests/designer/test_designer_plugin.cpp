@@ -5,6 +5,7 @@
 #include "host/Graphics.h"
 #include "host/Resources.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDesignerFormEditorInterface>
 #include <QExtensionManager>
@@ -146,6 +147,13 @@ TEST_F(DesignerPluginTest, CreateWidgetMakesAQuindleWidgetInsideTheParent) {
   EXPECT_EQ(created->parentWidget(), &parent);
   EXPECT_EQ(created->property("controlFont").value<QFont>().pointSizeF(), 12.0);  // 16 pixels
   EXPECT_EQ(created->property("undoLimit").toInt(), 10);
+  // Drawn with sample bytes, not blank (their hex text is what a screen reader gets); they are no
+  // property, so no form stores them.
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(created);
+  ASSERT_NE(accessible, nullptr);
+  ASSERT_NE(accessible->textInterface(), nullptr);
+  EXPECT_GT(accessible->textInterface()->characterCount(), 3 * 256);
+  EXPECT_FALSE(created->property("modified").toBool());
 }
 
 // ---- the font task menu ------------------------------------------------------------------------

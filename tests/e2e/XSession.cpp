@@ -264,7 +264,8 @@ void TXTools::Keys(const std::vector<std::string>& keys) const {
   Xdotool(args);
 }
 
-void TXTools::Type(const std::string& text) const { Xdotool({"type", "--clearmodifiers", "--delay", "30", text}); }
+// "--" ends the options, so that text starting with a dash is typed too.
+void TXTools::Type(const std::string& text) const { Xdotool({"type", "--clearmodifiers", "--delay", "30", "--", text}); }
 
 std::optional<std::string> TXTools::Clipboard(const std::string& target) const {
   const TRunResult r = RunProgram({"xclip", "-selection", "clipboard", "-t", target, "-o"}, FServer.Environment());

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -133,6 +134,33 @@ TEST_F(BackgroundFileTest, AWorkerWriteStoppedPartWayLeavesTheOldFileByteForByte
   WriteFileBlock(name, bytes.data(), bytes.size(), whole);
   EXPECT_TRUE(ReadBytes(name) == bytes) << "the file does not hold the bytes";
   EXPECT_EQ(whole.Done, 4 * kMiB);
+}
+
+// Nobody writes to the pipe: the open waits behind the progress dialog, and its Cancel ends it.
+TEST_F(BackgroundFileTest, CancellingTheOpenOfANamedPipeThatNobodyWritesToKeepsTheDocumentShown) {
+  const std::string small = Pattern(100, 6);
+  ASSERT_TRUE(window->OpenFile(File("small.bin", small)));
+  const QString fifo = Path("pipe");
+  ASSERT_EQ(::mkfifo(fifo.toStdString().c_str(), 0600), 0);
+
+  auto* timer = new QTimer(window.get());
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, this] {
+    for (QProgressDialog* dialog : window->findChildren<QProgressDialog*>()) {
+      if (!dialog->isVisible()) continue;
+      timer->stop();
+      QPushButton* cancel = dialog->findChild<QPushButton*>();
+      ASSERT_NE(cancel, nullptr);
+      cancel->click();
+      return;
+    }
+  });
+  timer->start();
+  QString error;
+  EXPECT_FALSE(window->OpenFile(fifo, &error));
+  EXPECT_EQ(error, "Opening " + fifo + " was cancelled");
+  EXPECT_TRUE(DataOf(window->Control()) == small) << "the data changed";
+  EXPECT_TRUE(window->windowTitle().startsWith("small.bin"));
 }
 
 TEST_F(BackgroundFileTest, CancellingTheOpenOfALargeFileKeepsTheDocumentShownAndLettingItFinishShowsTheFile) {

@@ -107,6 +107,17 @@ TEST_F(EditorOnX, ANormalRunPrintsNothingOnStandardErrorEvenWithoutARuntimeDirec
   EXPECT_EQ(ReadFileBytes(errors), "");
 }
 
+// Qt's own options reach Qt: the style, a style sheet and the platform do not stop the editor,
+// and the file after them is the one it opens.
+TEST_F(EditorOnX, QtsOwnOptionsAreLeftToQt) {
+  WriteFileBytes(DataFile, FourBytes);
+  const std::string sheet = Scratch.File("dark.qss");
+  WriteFileBytes(sheet, "QMainWindow { background: #202020; }\n");
+  ASSERT_NO_FATAL_FAILURE(Start({"-style", "fusion", "-stylesheet=" + sheet, "--platform", "xcb", "-reverse", DataFile}));
+  X.Type("9");
+  ExpectSavedAs(std::string("\x90\x11\x22\x33", 4));
+}
+
 TEST(EditorCommandLineInfo, AScreenshotRunPrintsNothingOnStandardError) {
   TScratchDir scratch;
   WriteFileBytes(scratch.File("data.bin"), FourBytes);

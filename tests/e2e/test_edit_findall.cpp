@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <functional>
+
 using namespace quindle;
 
 namespace {
@@ -104,6 +106,24 @@ TEST_F(SearchWindowTest, ReplaceAllReplacesEveryHitInOneChangeThatOneUndoTakesBa
   window->Control().Undo();
   EXPECT_EQ(Bytes(), "aXa aa a");
   EXPECT_FALSE(window->Control().CanUndo());
+}
+
+TEST_F(SearchWindowTest, AReadOnlyDocumentTakesNoReplacementAndNoUndo) {
+  ASSERT_NO_FATAL_FAILURE(Open("aXa aa a"));
+  auto* dialog = Feature<TReplaceDialog>("replaceDialog");
+  Part<QLineEdit>("replacePattern")->setText("a");
+  Part<QLineEdit>("replaceWith")->setText("b");
+  dialog->ReplaceOne();  // an edit made while writable, for undo to find
+  window->Editor()->setReadOnly(true);
+  for (const auto& replace : {std::function<void()>([&] { dialog->ReplaceOne(); }), std::function<void()>([&] { dialog->ReplaceAll(); })}) {
+    const std::string before = Bytes();
+    replace();
+    EXPECT_EQ(Bytes(), before);
+    EXPECT_EQ(Part<QLabel>("replaceResult")->text().toStdString(), "The document is read-only: nothing was replaced.");
+  }
+  const std::string before = Bytes();
+  Trigger("Undo");
+  EXPECT_EQ(Bytes(), before);
 }
 
 TEST_F(SearchWindowTest, ReplaceAllOfMoreHitsThanTheUndoLimitIsStillOneStep) {

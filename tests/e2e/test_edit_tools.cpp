@@ -110,6 +110,8 @@ TEST_F(ToolsTest, KeyboardShortcutsListTheControlsKeysAndEveryEditorShortcut) {
     EXPECT_TRUE(does.contains(QString(action->text()).remove('&').section('\t', 0, 0))) << action->text().toStdString();
   }
   EXPECT_TRUE(AboutText().startsWith("quindle-edit " QUINDLE_VERSION));
+  EXPECT_TRUE(AboutText().contains("MIT licence")) << AboutText().toStdString();
+  EXPECT_TRUE(AboutText().contains(QStringLiteral("running on Qt %1").arg(qVersion()))) << AboutText().toStdString();
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // dropped files and the settings kept between runs.
 #include "EditorWindowTest.h"
 
+#include "EditorSettings.h"
+
 #include "RecentFiles.h"
 #include "WindowSettings.h"
 #include "Zoom.h"
@@ -151,6 +153,41 @@ TEST_F(ViewTest, TheUtf8CharacterStyleIsKeptForTheNextRunToo) {
   window->show();
   Settle();
   EXPECT_EQ(window->Control().GetDrawCharStyle(), dcUtf8);
+}
+
+// View > Theme: the dark theme darkens the control's areas too, and the choice outlives the
+// window; System brings the look the program started with back.
+TEST_F(EditorWindowTest, TheDarkThemeReachesTheBytesAndIsKept) {
+  const quindle::TCharAttr light = window->Control().GetColors()->DrawnHexColor();
+  Trigger("Dark");
+  const quindle::TCharAttr dark = window->Control().GetColors()->DrawnHexColor();
+  const auto lightness = [](quindle::TColor c) {
+    const auto rgb = static_cast<uint32_t>(c);
+    return (rgb & 0xFF) + ((rgb >> 8) & 0xFF) + ((rgb >> 16) & 0xFF);
+  };
+  EXPECT_LT(lightness(dark.BackColor), 3u * 0x40);
+  EXPECT_GT(lightness(dark.ForeColor), 3u * 0xC0);
+  EXPECT_EQ(EditorSettings().value("view/theme").toString(), "dark");
+  Trigger("System");
+  EXPECT_EQ(window->Control().GetColors()->DrawnHexColor(), light);
+  EXPECT_EQ(EditorSettings().value("view/theme").toString(), "system");
+}
+
+// View > Bytes per Row: a count or the width's, and the choice outlives the window.
+TEST_F(EditorWindowTest, BytesPerRowAreChosenInTheViewMenuAndKept) {
+  QuindleWidget& editor = *window->Editor();
+  EXPECT_EQ(editor.bytesPerLine(), 16);
+  Trigger("32");
+  EXPECT_EQ(editor.bytesPerLine(), 32);
+  EXPECT_FALSE(editor.fitBytesPerLine());
+  Trigger("Fit the Width");
+  EXPECT_TRUE(editor.fitBytesPerLine());
+  EXPECT_EQ(EditorSettings().value("view/bytesPerRow").toInt(), 0);
+  Trigger("8");
+  EXPECT_FALSE(editor.fitBytesPerLine());
+  EXPECT_EQ(editor.bytesPerLine(), 8);
+  TEditorWindow again;
+  EXPECT_EQ(again.Editor()->bytesPerLine(), 8);
 }
 
 }  // namespace

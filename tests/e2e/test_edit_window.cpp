@@ -11,6 +11,8 @@
 #include <QSettings>
 #include <QStatusBar>
 
+#include <map>
+
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -54,6 +56,41 @@ class EditorWindowTest : public QtBackendTest {
   std::filesystem::path directory = std::filesystem::temp_directory_path() / ("quindle-window-" + std::to_string(getpid()));
   std::unique_ptr<TEditorWindow> window;
 };
+
+// Every key has one meaning: no two actions share a shortcut, and none takes a key the control
+// answers itself (a shortcut would take it first, and the control's command would be lost).
+TEST_F(EditorWindowTest, NoShortcutOfAnActionClashesWithAnotherOrWithTheControlsKeys) {
+  std::map<QKeySequence, std::string> taken;
+  const auto take = [&](const QKeySequence& key, const std::string& what) {
+    const auto [at, fresh] = taken.emplace(key, what);
+    EXPECT_TRUE(fresh) << key.toString().toStdString() << ": " << what << " and " << at->second;
+  };
+  for (int digit = 0; digit <= 9; ++digit) {
+    take(QKeySequence(Qt::CTRL | (Qt::Key_0 + digit)), "go to bookmark " + std::to_string(digit));
+    take(QKeySequence(Qt::CTRL | Qt::SHIFT | (Qt::Key_0 + digit)), "set bookmark " + std::to_string(digit));
+  }
+  for (const auto& [key, what] : std::vector<std::pair<QKeySequence, std::string>>{
+           {QKeySequence(Qt::CTRL | Qt::Key_K), "the block and bookmark prefix"},
+           {QKeySequence(Qt::CTRL | Qt::Key_Q), "the bookmark jump prefix"},
+           {QKeySequence(Qt::CTRL | Qt::Key_J), "the next character style"},
+           {QKeySequence(Qt::CTRL | Qt::Key_Home), "the first byte"},
+           {QKeySequence(Qt::CTRL | Qt::Key_End), "the last byte"},
+           {QKeySequence(Qt::CTRL | Qt::Key_PageUp), "the first byte"},
+           {QKeySequence(Qt::CTRL | Qt::Key_PageDown), "the last byte"},
+           {QKeySequence(Qt::CTRL | Qt::Key_Left), "a byte back"},
+           {QKeySequence(Qt::CTRL | Qt::Key_Right), "a byte on"},
+           {QKeySequence(Qt::CTRL | Qt::Key_Up), "a row up"},
+           {QKeySequence(Qt::CTRL | Qt::Key_Down), "a row down"},
+       })
+    take(key, what);
+  int shortcuts = 0;
+  for (const QAction* action : window->findChildren<QAction*>())
+    for (const QKeySequence& key : action->shortcuts()) {
+      take(key, "the action " + action->text().remove('&').toStdString());
+      ++shortcuts;
+    }
+  EXPECT_GT(shortcuts, 10) << "the menus are built";
+}
 
 TEST_F(EditorWindowTest, AnEmptyFileIsAnEmptyDocumentOfZeroBytes) {
   ASSERT_TRUE(window->OpenFile(File("empty.bin", "", std::filesystem::perms(0644))));

@@ -5,6 +5,7 @@
 // another program, given back by it and read as a paste's text fallback reads it.
 #include "tests/qt/QtTestSupport.h"
 
+#include "Quindle/Quindle.h"
 #include "host/Clipbrd.h"
 #include "host/Windows.h"
 
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -89,6 +91,45 @@ TEST_F(QtClipboardBytesTest, TheTextFormKeepsTheseOfTheBytesZeroAnd128To159) {
       }
     }
     EXPECT_EQ(changed, expected) << "code page " << codePage;
+  }
+}
+
+// What another program reads of a copy of 11 bytes with zeros inside: each of the three forms
+// has every byte, the text each byte as the code page gives it, a zero as U+0000.
+TEST_F(QtClipboardBytesTest, ACopyOffersEveryByteAsTextAsOctetsAndInThePrivateFormat) {
+  const std::string bytes("ab\0c\x80\0\0de\xE9" "f", 11);
+  quindle::TQuindle control(nullptr);
+  TMemoryStream source;
+  source.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  control.LoadFromStream(source);
+  control.SetSelection(0, 10, false);
+  ASSERT_EQ(control.GetSelLength(), 11);
+  control.CopyToClipboard();
+
+  const QMimeData* seen = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(seen, nullptr);
+  const QString privateMime = QStringLiteral("application/x-qt-windows-mime;value=\"Quindle Clipboard Format\"");
+  for (const QString& mime : {QStringLiteral("text/plain"), QStringLiteral("application/octet-stream"), privateMime})
+    EXPECT_TRUE(seen->formats().contains(mime)) << mime.toStdString();
+  const QByteArray expectedBytes(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  EXPECT_EQ(seen->data(QStringLiteral("application/octet-stream")), expectedBytes);
+  EXPECT_EQ(seen->data(privateMime), expectedBytes);
+  const QString expectedText = QString::fromUtf16(u"ab\0c\u20AC\0\0de\u00E9" "f", 11);
+  EXPECT_EQ(seen->text(), expectedText);
+  EXPECT_EQ(seen->data(QStringLiteral("text/plain")), expectedText.toUtf8());
+}
+
+// Text written alone, as a program of this layer writes it: its bytes go out as octets too, all
+// 256 values in every code page, whatever the code page's text makes of them.
+TEST_F(QtClipboardBytesTest, TextAloneTravelsAsOctetsWithEveryByteValue) {
+  std::string all(256, '\0');
+  for (int b = 0; b < 256; ++b) all[static_cast<size_t>(b)] = static_cast<char>(255 - b);
+  for (int codePage : {CP_WINDOWS_1252, CP_LATIN1, CP_SHIFT_JIS, CP_GBK}) {
+    SetSystemCodePage(codePage);
+    Clipboard().SetAsText(all);
+    const QMimeData* seen = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(seen->data(QStringLiteral("application/octet-stream")), QByteArray(all.data(), 256)) << codePage;
   }
 }
 

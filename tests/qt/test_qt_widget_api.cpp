@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 #include <QMetaProperty>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QWheelEvent>
 
 #include <gmock/gmock.h>
@@ -406,6 +407,12 @@ TEST_F(QuindleWidgetApiTest, EveryPropertyOfTheWidgetHasANotifySignalThatFiresOn
       {"overwriteMode", false},
       {"markChanges", true},
       {"readOnly", false},  // the options above took editing away
+      {"bytesPerLine", 32},
+      {"addressOffset", QVariant::fromValue(quint64(0xFFFFFFFF00000000ull))},
+      {"addressWidth", 12},
+      {"showAddress", false},
+      {"showCharacters", false},
+      {"fitBytesPerLine", true},
   };
   for (const Case& c : cases) {
     const QMetaProperty p = meta.property(meta.indexOfProperty(c.property));
@@ -416,6 +423,49 @@ TEST_F(QuindleWidgetApiTest, EveryPropertyOfTheWidgetHasANotifySignalThatFiresOn
     EXPECT_EQ(spy.count(), 1) << c.property;
     EXPECT_EQ(p.read(widget), c.value) << c.property;
   }
+}
+
+TEST_F(QuindleWidgetApiTest, RowsThatFitTheWidthFollowItAndSaySo) {
+  widget->setData(QByteArray(1000, 'x'));
+  widget->setCursorPosition(500);
+  QSignalSpy spy(widget, &QuindleWidget::bytesPerLineChanged);
+  widget->setFitBytesPerLine(true);
+  Settle();
+  const int wide = widget->bytesPerLine();
+  EXPECT_EQ(wide % 8, 0);
+  window->resize(window->width() / 2, window->height());
+  Settle();
+  const int narrow = widget->bytesPerLine();
+  EXPECT_LT(narrow, wide);
+  ASSERT_GE(spy.count(), 1);
+  EXPECT_EQ(spy.last().at(0).toInt(), narrow);
+  EXPECT_EQ(widget->cursorPosition(), 500) << "the caret stays on its byte";
+  // Refusals leave the layout as it was.
+  EXPECT_FALSE(widget->setBytesPerLine(0));
+  EXPECT_EQ(widget->errorString(), "setBytesPerLine: 0 is outside 1 to 256");
+  EXPECT_FALSE(widget->setAddressWidth(17));
+  EXPECT_EQ(widget->errorString(), "setAddressWidth: 17 is outside 0 to 16");
+  EXPECT_EQ(widget->bytesPerLine(), narrow);
+  widget->setFitBytesPerLine(false);
+  EXPECT_EQ(widget->bytesPerLine(), 16);
+}
+
+TEST_F(QuindleWidgetApiTest, TheSystemColoursFollowANewApplicationPalette) {
+  const QPalette before = QApplication::palette();
+  const QString style = QApplication::style()->name();
+  QPalette dark = before;
+  dark.setColor(QPalette::Base, QColor(0x11, 0x22, 0x33));
+  ASSERT_NE(ColorToRGB(clWindow), static_cast<TColor>(0x332211));  // the colours as they were, read once
+  // A new style and palette together, as an application's theme switch gives them.
+  QApplication::setStyle(QStringLiteral("Fusion"));
+  QApplication::setPalette(dark);
+  Settle();
+  // The window behind the rows (clWindow) and the areas at their defaults take the new base.
+  EXPECT_EQ(ColorToRGB(clWindow), static_cast<TColor>(0x332211));
+  EXPECT_EQ(hex().GetColors()->DrawnHexColor().BackColor, static_cast<TColor>(0x332211));
+  QApplication::setStyle(style);
+  QApplication::setPalette(before);
+  Settle();
 }
 
 // ---- repaints
