@@ -81,6 +81,11 @@ TEditorWindow::TEditorWindow() {
   NewDocument();
 }
 
+// The editor outlives this part of the window: QWidget's destructor deletes it later, and what it
+// signals on the way (a modification state that changes as its document goes) must not reach a
+// window that is no longer a TEditorWindow.
+TEditorWindow::~TEditorWindow() { FEditor->blockSignals(true); }
+
 TCustomQuindle& TEditorWindow::Control() const { return *FEditor->control(); }
 
 void TEditorWindow::BuildMenus() {

@@ -21,6 +21,7 @@ class QuindleWidget;
 class TEditorWindow : public QMainWindow {
  public:
   TEditorWindow();
+  ~TEditorWindow() override;
 
   quindle::TCustomQuindle& Control() const;
   QuindleWidget* Editor() const { return FEditor; }
