@@ -224,6 +224,15 @@ class QUINDLE_EXPORT TQuindleActsMgr : public TObject {
   uint64_t Position() const;
 
  private:
+  // Gives the state the newest change brought a new serial, for a change that grew into a new
+  // state in place.
+  void RenewNewest();
+  // Notes that the newest change was made to empty data, so that its undo may empty the data.
+  void MarkNewestFromEmpty();
+  // Whether the change Undo has just stepped back over was made to empty data.
+  bool UndoneFromEmpty() const;
+  // By undo slot index: the change was made to empty data.
+  std::vector<bool> FFromEmpty;
   friend class TCustomQuindle;
   friend struct TQuindleTestAccess;
   // The serial of each undo slot's change, by slot index; every change gets a new one, and a
@@ -447,7 +456,7 @@ class QUINDLE_EXPORT TCustomQuindle : public TCustomControl {
   void LoadFromStreamTaking(TMemoryStream& block);
   /// The most bytes the data can hold.
   static constexpr int64_t MaxDataSize = INT32_MAX;
-  /// The number of bytes the last load took from its source: 0 for an empty source, whose data is the one byte 0x00.
+  /// The number of bytes the last load took from its source: 0 for an empty source, whose data is the one byte 0x00 (no byte with AllowEmpty).
   int32_t GetLoadedSize() const { return FLoadedSize; }
   /// Writes the data to a file, replacing it.
   void SaveToFile(const std::string& fileName);
@@ -461,7 +470,7 @@ class QUINDLE_EXPORT TCustomQuindle : public TCustomControl {
   void SetDataSize(int32_t size);
   /// Inserts count bytes at offset; record: leave an undo record.
   void InsertData(int32_t offset, const void* source, int32_t count, bool record);
-  /// Deletes count bytes at offset; refuses to delete every byte.
+  /// Deletes count bytes at offset; refuses to delete every byte unless AllowEmpty.
   void DeleteData(int32_t offset, int32_t count, bool record);
   /// Deletes the selected bytes; the caret goes to where they began.
   void DeleteSelection(bool record);
@@ -718,6 +727,32 @@ class QUINDLE_EXPORT TCustomQuindle : public TCustomControl {
   /// Types a character over the caret's byte.
   void DoCharKeyForChrArea(char key);
 
+  // ---- editing rules, each off by default and not stored (SetAppendAtEnd: QuindleCaret.cpp)
+  /// True when the data may hold no bytes: an empty load gives size 0, deletions and cuts may remove every byte, and typing into empty data makes its first byte.
+  bool GetAllowEmpty() const { return FAllowEmpty; }
+  /// Switches AllowEmpty; the bytes stay as they are.
+  void SetAllowEmpty(bool allow) { FAllowEmpty = allow; }
+  /// True when the caret may stand one past the last byte, where typing appends in either typing mode.
+  bool GetAppendAtEnd() const { return FAppendAtEnd; }
+  /// Switches AppendAtEnd; switched off, a caret past the last byte comes back onto it.
+  void SetAppendAtEnd(bool append);
+  /// True when a selection made by keyboard or mouse runs from its anchor up to the caret, the caret's byte left out.
+  bool GetExclusiveSelection() const { return FExclusiveSelection; }
+  /// Switches ExclusiveSelection; the current selection stays.
+  void SetExclusiveSelection(bool exclusive) { FExclusiveSelection = exclusive; }
+  /// True when a paste in overwrite mode writes over the bytes from the caret (or the selection's start) instead of inserting.
+  bool GetPasteOverwrites() const { return FPasteOverwrites; }
+  /// Switches PasteOverwrites.
+  void SetPasteOverwrites(bool overwrites) { FPasteOverwrites = overwrites; }
+  /// True when a double-click selects the byte under the pointer (hex area) or the run of printable ASCII around it (character area).
+  bool GetDoubleClickSelects() const { return FDoubleClickSelects; }
+  /// Switches DoubleClickSelects.
+  void SetDoubleClickSelects(bool selects) { FDoubleClickSelects = selects; }
+  /// True when Left and Right move by whole bytes in the hex area too, the caret on a byte's first digit.
+  bool GetArrowsStepBytes() const { return FArrowsStepBytes; }
+  /// Switches ArrowsStepBytes.
+  void SetArrowsStepBytes(bool bytes) { FArrowsStepBytes = bytes; }
+
   // ---- marks drawn on the bytes (QuindleMarks.cpp)
   /// True while bytes changed since the last load or ClearModified are drawn in ChangedColor.
   bool GetMarkChanges() const { return FMarkChanges; }
@@ -755,9 +790,9 @@ class QUINDLE_EXPORT TCustomQuindle : public TCustomControl {
   bool GetInsertMode() const { return FInsertMode; }
   /// Switches between inserting and overwriting; in insert mode Delete and Backspace delete bytes.
   void SetInsertMode(bool insert);
-  /// Insert mode's Delete: the selection, or else the byte at the caret, as one undoable change.
+  /// Insert mode's Delete: the selection, or else the byte at the caret, as one undoable change; a deletion of every byte is refused quietly unless AllowEmpty.
   void DoDeleteKey();
-  /// Insert mode's Backspace: the selection, or else the byte before the caret, as one undoable change.
+  /// Insert mode's Backspace: the selection, or else the byte before the caret, as one undoable change; refused quietly like Delete.
   void DoBackspaceKey();
 
   // ---- mouse (QuindleMouse.cpp)
@@ -903,6 +938,31 @@ class QUINDLE_EXPORT TCustomQuindle : public TCustomControl {
   void BarRange(TScrollKind kind, int32_t& maximum, int32_t& page) const;
   // One typed byte put under the caret as one undoable change (QuindleTyping.cpp).
   void TypeByte(uint8_t value);
+  // Whether a key may be typed where the caret stands (QuindleTyping.cpp).
+  bool MayTypeAtCaret();
+  // The caret's step after a typed digit or character: the Right key's, digit by digit.
+  void AdvanceTypedCaret();
+  // The last byte offset the caret may stand on: the last byte, or the append position
+  // (QuindleCaret.cpp).
+  int32_t LastCaretOffset() const;
+  int64_t LastCaretDLen() const;
+  // A caret step from the keyboard and the selection's side of it (QuindleKeyboard.cpp).
+  void StepCaret(int64_t delta, bool extend, bool towardsStart);
+  void SelectAlongMove(int32_t oldOffset, int32_t newOffset, bool extend, bool towardsStart, bool repaint);
+  // The selection a drag or a Shift move gives between an anchor and the caret, inclusive or
+  // exclusive of the caret's byte (QuindleSelection.cpp).
+  void SelectFromAnchor(int32_t anchor, int32_t caret, bool repaint);
+  void ExtendExclusive(int32_t oldOffset, int32_t newOffset);
+  // Writes bytes over the data from offset as one recorded replacement, growing it past its end
+  // (QuindleClipboard.cpp).
+  void WriteOver(int32_t offset, const AnsiString& bytes);
+  // Whether the change about to be made may leave the data without a byte: AllowEmpty, or the
+  // undo being applied of a change made to empty data. The undo's leave holds for its own
+  // change only, not for one a handler makes meanwhile (QuindleData.cpp).
+  bool TakeMayEmpty();
+  // Every change of the bytes ends a half-typed inserted byte, except the insertion that arms it
+  // (QuindleInsert.cpp).
+  void NoteDataChange();
   // One typed byte inserted at the caret as one undoable change (QuindleInsert.cpp); a second
   // digit completes a byte whose first digit was inserted, within the same change.
   void InsertTypedByte(uint8_t value, int32_t advance);
@@ -932,12 +992,21 @@ class QUINDLE_EXPORT TCustomQuindle : public TCustomControl {
   // The offset of a byte whose first digit was just inserted and whose second may follow; -1 when
   // there is none. Any other change ends it.
   int32_t FPendingInsert = -1;
+  int32_t FArmedInsert = -1;
+  bool FRestoring = false;
+  bool FAllowEmpty = false;
+  bool FAppendAtEnd = false;
+  bool FExclusiveSelection = false;
+  bool FPasteOverwrites = false;
+  bool FDoubleClickSelects = false;
+  bool FArrowsStepBytes = false;
   // The undo and the redo record of one change, copied before the change and filed once it is
   // done, so that a copy that finds no memory leaves the data and the history alone
   // (QuindleHistory.cpp). Both restore the caret where it stands when they are made.
   struct TChangeRecords {
     TQuindleAct Undo;
     TQuindleAct Redo;
+    bool FromEmpty = false;  // made to data without a byte
   };
   TChangeRecords RecordsForModify(int32_t offset, int32_t oldCount, const uint8_t* newBytes, int32_t newCount) const;
   TChangeRecords RecordsForInsert(int32_t offset, const uint8_t* bytes, int32_t count) const;

@@ -10,10 +10,9 @@ namespace quindle {
 
 namespace {
 
-// A caret target clamped to the digits of the data: below 1 gives 1, otherwise past the last
-// digit gives the last digit. A sum that would pass the 64-bit range saturates first.
-int64_t ClampTarget(int64_t current, int64_t delta, int32_t dataSize) {
-  const int64_t lastDigit = 2 * static_cast<int64_t>(dataSize);
+// A caret target clamped to the digits the caret may reach: below 1 gives 1, otherwise past the
+// last digit gives the last digit. A sum that would pass the 64-bit range saturates first.
+int64_t ClampTarget(int64_t current, int64_t delta, int64_t lastDigit) {
   int64_t target = 0;
   if (__builtin_add_overflow(current, delta, &target)) target = delta > 0 ? lastDigit : 1;
   if (target < 1) return 1;
@@ -28,7 +27,7 @@ constexpr uint16_t DigitZero = 48;
 void TCustomQuindle::MoveCaret(int64_t delta, bool force) {
   const int32_t oldTop = FTopRow;
   const int64_t current = GetDLen();
-  const int64_t target = ClampTarget(current, delta, GetDataSize());
+  const int64_t target = ClampTarget(current, delta, LastCaretDLen());
   if (target == current && !force) return;
 
   int32_t row = 0;
@@ -65,29 +64,45 @@ void TCustomQuindle::MoveCaret(int64_t delta, bool force) {
 }
 
 void TCustomQuindle::MoveCaretTo(int64_t dlen, bool force) {
-  MoveCaret(ClampTarget(dlen, 0, GetDataSize()) - GetDLen(), force);
+  MoveCaret(ClampTarget(dlen, 0, LastCaretDLen()) - GetDLen(), force);
 }
 
 int32_t TCustomQuindle::GetOffsetByMove(int64_t delta) const {
   int32_t row = 0;
   int32_t col = 0;
   bool high = false;
-  DLenToPos(row, col, high, ClampTarget(GetDLen(), delta, GetDataSize()));
+  DLenToPos(row, col, high, ClampTarget(GetDLen(), delta, LastCaretDLen()));
   return GetOffset(row, col);
 }
 
-int64_t TCustomQuindle::GetDLenByMove(int64_t delta) const { return ClampTarget(GetDLen(), delta, GetDataSize()); }
+int64_t TCustomQuindle::GetDLenByMove(int64_t delta) const { return ClampTarget(GetDLen(), delta, LastCaretDLen()); }
 
 int32_t TCustomQuindle::GetOffsetByMoveTo(int64_t dlen) const {
   int32_t row = 0;
   int32_t col = 0;
   bool high = false;
-  DLenToPos(row, col, high, ClampTarget(dlen, 0, GetDataSize()));
+  DLenToPos(row, col, high, ClampTarget(dlen, 0, LastCaretDLen()));
   return GetOffset(row, col);
 }
 
+// The append position has the first digit of its cell only.
+int32_t TCustomQuindle::LastCaretOffset() const { return FAppendAtEnd ? GetDataSize() : GetDataSize() - 1; }
+
+int64_t TCustomQuindle::LastCaretDLen() const {
+  const int64_t lastDigit = 2 * static_cast<int64_t>(GetDataSize());
+  return FAppendAtEnd ? lastDigit + 1 : lastDigit;
+}
+
+void TCustomQuindle::SetAppendAtEnd(bool append) {
+  if (append == FAppendAtEnd) return;
+  FAppendAtEnd = append;
+  if (append || GetOffset() <= LastCaretOffset()) return;
+  RestrictCaret();
+  DoPaint();
+}
+
 void TCustomQuindle::RestrictCaret() {
-  const int32_t last = GetDataSize() - 1;
+  const int32_t last = LastCaretOffset();
   if (GetOffset() <= last) return;
   bool high = false;  // the caret keeps its own digit side
   DLenToPos(FCaretRow, FCaretCol, high, OffsetToDLen(last));
@@ -104,7 +119,7 @@ bool TCustomQuindle::CheckCaretInWindow() const {
 }
 
 void TCustomQuindle::SetOffset(int32_t offset) {
-  if (offset < 0 || offset > GetDataSize() - 1) return;
+  if (offset < 0 || offset > LastCaretOffset()) return;
   MoveCaretTo(OffsetToDLen(offset), false);
 }
 

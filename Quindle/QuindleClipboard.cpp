@@ -115,7 +115,7 @@ void TCustomQuindle::CutToClipboard() {
   if (!FSelected || (FOptions & OptionBit(hoEditing)) == 0) return;
   const int32_t count = GetSelLength();
   const int32_t start = FSelStart;
-  if (count == GetDataSize()) throw EQuindle("Cannot delete whole buffer");
+  if (count == GetDataSize() && !FAllowEmpty) throw EQuindle("Cannot delete whole buffer");
   CopyToClipboard();
   CreateUndoForDelete(start, count);
   CreateRedoForDelete(start, count);
@@ -130,27 +130,36 @@ AnsiString TCustomQuindle::GetClipboardBytes() {
 }
 
 // Inserts what the clipboard holds at the caret; a selection is neither replaced nor cancelled.
+// When pastes overwrite, overwrite mode writes over the bytes from the selection's start or the
+// caret instead.
 void TCustomQuindle::PasteFromClipboard() {
   if ((FOptions & OptionBit(hoEditing)) == 0) return;
   const AnsiString bytes = GetClipboardBytes();
   if (bytes.empty()) return;
+  if (FPasteOverwrites && !FInsertMode) {
+    WriteOver(FSelected ? FSelStart : GetOffset(), bytes);
+    return;
+  }
   // The recording insertion grows the data before it makes the undo record, so a paste that
   // cannot grow the data leaves no half-made record behind.
   InsertData(GetOffset(), bytes.data(), static_cast<int32_t>(bytes.size()), true);
 }
 
-// One recorded replacement: the bytes from the caret on, as many as the clipboard holds or as
-// the data has left, give way to the clipboard's bytes, so the data grows at its end rather than
-// dropping any of them. The caret goes behind the written bytes, onto the last byte at the end.
 void TCustomQuindle::PasteOverFromClipboard() {
   if ((FOptions & OptionBit(hoEditing)) == 0) return;
   const AnsiString bytes = GetClipboardBytes();
   if (bytes.empty()) return;
-  const int32_t offset = GetOffset();
+  WriteOver(GetOffset(), bytes);
+}
+
+// One recorded replacement: the bytes from offset on, as many as there are bytes to write or as
+// the data has left, give way to them, so the data grows at its end rather than dropping any of
+// them. The caret goes behind the written bytes, onto the last place it may stand at the end.
+void TCustomQuindle::WriteOver(int32_t offset, const AnsiString& bytes) {
   const int32_t count = static_cast<int32_t>(bytes.size());
-  const int32_t replaced = std::min<int32_t>(count, GetDataSize() - offset);
+  const int32_t replaced = std::max(0, std::min<int32_t>(count, GetDataSize() - offset));
   ModifyData(offset, replaced, bytes.data(), count, true);
-  MoveCaretTo(OffsetToDLen(std::min<int64_t>(static_cast<int64_t>(offset) + count, GetDataSize() - 1)), false);
+  MoveCaretTo(OffsetToDLen(std::min<int64_t>(static_cast<int64_t>(offset) + count, LastCaretOffset())), false);
 }
 
 }  // namespace quindle

@@ -182,6 +182,11 @@ bool TCustomQuindle::XYToRowCol(int32_t& row, int32_t& col, bool& inHexArea, boo
   }
 
   if (row == -1 || col == -1) return false;
+  // The append position's cell is hit as a whole, on the first digit it has.
+  if (FAppendAtEnd && static_cast<int64_t>(FTopRow + row) * FBytesPerRow + col == GetDataSize()) {
+    high = true;
+    return true;
+  }
   // In 64 bits: a screen row below the last row of the largest data lies past the 32-bit range.
   return static_cast<int64_t>(FTopRow + row) * FBytesPerRow + col < GetDataSize();
 }
@@ -220,7 +225,6 @@ void Fire(const TNotifyEvent& handler, TObject* sender) {
 }  // namespace
 
 void TCustomQuindle::DoOnChange() {
-  FPendingInsert = -1;  // a change ends any byte that typing left half done
   Fire(FOnChange, this);
 }
 

@@ -88,7 +88,7 @@ void TCustomQuindle::LoadFromStreamTaking(TMemoryStream& block) {
   if (count > MaxDataSize)
     throw EReadError("Cannot load " + std::to_string(count) + " bytes: at most " + std::to_string(MaxDataSize) +
                      " bytes fit");
-  if (count == 0) {  // an empty source loads as one byte 0x00
+  if (count == 0 && !FAllowEmpty) {  // an empty source loads as one byte 0x00
     block.SetSize(1);
     *static_cast<uint8_t*>(block.Memory()) = 0;
   }
@@ -157,6 +157,7 @@ void TCustomQuindle::SetDataSize(int32_t size) {
   FData->SetSize(size);
   if (size > oldSize) std::memset(static_cast<uint8_t*>(FData->Memory()) + oldSize, 0, size - oldSize);
   FModified = true;
+  NoteDataChange();
   if (size > oldSize)
     MarkInserted(oldSize, size - oldSize);
   else
@@ -199,6 +200,7 @@ void TCustomQuindle::InsertBytes(int32_t offset, const void* source, int32_t cou
   std::memmove(block + offset + count, block + offset, oldSize - offset);
   std::memcpy(block + offset, bytes, count);
   FModified = true;
+  NoteDataChange();
   if (record) FileRecords(records);
   MarkInserted(offset, count);
 
@@ -215,7 +217,7 @@ void TCustomQuindle::DeleteBytes(int32_t offset, int32_t count, bool record, int
   const int32_t size = GetDataSize();
   if (static_cast<int64_t>(count) > static_cast<int64_t>(size) - offset) count = size - offset;
   if (offset < 0 || count <= 0) return;
-  if (count >= size) throw EQuindle("Cannot delete whole buffer");
+  if (!TakeMayEmpty() && count >= size) throw EQuindle("Cannot delete whole buffer");
   TChangeRecords records;
   if (record) records = RecordsForDelete(offset, count);
   if (record && redoCaret >= 0) records.Redo.CaretDLen = redoCaret;
@@ -225,10 +227,17 @@ void TCustomQuindle::DeleteBytes(int32_t offset, int32_t count, bool record, int
   std::memmove(block + offset, block + offset + count, size - offset - count);
   FData->SetSize(size - count);
   FModified = true;
+  NoteDataChange();
   if (record) FileRecords(records);
   MarkDeleted(offset, count);
 
   FinishResizingChange();
+}
+
+bool TCustomQuindle::TakeMayEmpty() {
+  const bool may = FAllowEmpty || FRestoring;
+  FRestoring = false;
+  return may;
 }
 
 void TCustomQuindle::FinishResizingChange() {
@@ -237,6 +246,8 @@ void TCustomQuindle::FinishResizingChange() {
   RestrictSelection();
   RestrictTopRow();
   UpdateVertScrollBar();
+  // Painting draws nothing without data, so the window clears what the bytes left on it.
+  if (IsEmpty()) Invalidate();
   // Addresses that now need another number of digits widen or narrow every row.
   if (GetAddressDigits() != FLaidOutAddressDigits)
     ApplyLayout(WantedBytesPerRow());
@@ -268,6 +279,7 @@ void TCustomQuindle::ModifyData(int32_t offset, const void* source, int32_t coun
   }
   std::memmove(static_cast<uint8_t*>(FData->Memory()) + offset, bytes, count);
   FModified = true;
+  NoteDataChange();
   if (record) FileRecords(records);
   MarkModified(offset, count);
   DoPaint();
@@ -281,7 +293,7 @@ void TCustomQuindle::ModifyData(int32_t offset, int32_t oldCount, const void* so
   if (static_cast<int64_t>(oldCount) > static_cast<int64_t>(size) - offset) oldCount = size - offset;
   if (offset < 0 || oldCount < 0) return;
   const int64_t newSize = static_cast<int64_t>(size) - oldCount + newCount;
-  if (newSize <= 0) throw EQuindle("Cannot delete whole buffer");
+  if (!TakeMayEmpty() && newSize <= 0) throw EQuindle("Cannot delete whole buffer");
   RequireDataSize(newSize);
   AnsiString holder;
   TChangeRecords records;
@@ -305,6 +317,7 @@ void TCustomQuindle::ModifyData(int32_t offset, int32_t oldCount, const void* so
   }
   if (newCount > 0) std::memcpy(static_cast<uint8_t*>(FData->Memory()) + offset, bytes, newCount);
   FModified = true;
+  NoteDataChange();
   if (record) FileRecords(records);
   if (oldCount == newCount) {
     MarkModified(offset, newCount);

@@ -44,11 +44,13 @@ void TQuindleActsMgr::SetUndoLimit(int32_t limit) {
   TQuindleActs undoActs(static_cast<size_t>(limit) + 1);
   TQuindleActs redoActs(static_cast<size_t>(limit) + 1);
   std::vector<uint64_t> serials(static_cast<size_t>(limit) + 1);
+  std::vector<bool> fromEmpty(static_cast<size_t>(limit) + 1);
   LinkRing(undoActs);
   LinkRing(redoActs);
   FUndoActs = std::move(undoActs);
   FRedoActs = std::move(redoActs);
   FSerials = std::move(serials);
+  FFromEmpty = std::move(fromEmpty);
   FBaseSerial = FNextSerial++;
   FUndoLimit = limit;
   FUndoHead = FUndoTail = &FUndoActs[0];
@@ -67,6 +69,7 @@ TQuindleAct* TQuindleActsMgr::AddUndoItem() {
   InitAct(*FUndoHead);
   TQuindleAct* const item = FUndoHead;
   FSerials[static_cast<size_t>(FUndoHead - FUndoActs.data())] = FNextSerial++;
+  FFromEmpty[static_cast<size_t>(FUndoHead - FUndoActs.data())] = false;
   if (FUndoHead->Next == FUndoTail) {  // full: drop the oldest, whose state becomes the base
     FBaseSerial = FSerials[static_cast<size_t>(FUndoTail - FUndoActs.data())];
     FUndoTail = FUndoTail->Next;
@@ -104,6 +107,20 @@ TQuindleAct* TQuindleActsMgr::Redo() {
 bool TQuindleActsMgr::CanUndo() const { return FUndoHead != FUndoTail; }
 
 bool TQuindleActsMgr::CanRedo() const { return FRedoHead->Valid; }
+
+// Without a kept record (a limit of 0) the state is the base's.
+void TQuindleActsMgr::RenewNewest() {
+  if (CanUndo())
+    FSerials[static_cast<size_t>(FUndoHead->Prev - FUndoActs.data())] = FNextSerial++;
+  else
+    FBaseSerial = FNextSerial++;
+}
+
+void TQuindleActsMgr::MarkNewestFromEmpty() {
+  if (CanUndo()) FFromEmpty[static_cast<size_t>(FUndoHead->Prev - FUndoActs.data())] = true;
+}
+
+bool TQuindleActsMgr::UndoneFromEmpty() const { return FFromEmpty[static_cast<size_t>(FUndoHead - FUndoActs.data())]; }
 
 uint64_t TQuindleActsMgr::Position() const {
   if (FUndoHead == FUndoTail) return FBaseSerial;
@@ -144,9 +161,11 @@ bool TCustomQuindle::Redo() {
 
 // Undoing takes an insertion back by deleting and a deletion back by inserting; a failure that
 // left the data alone moves both heads back over the record the history has just stepped over.
+// The undo of a change made to empty data takes the data back to no byte at all.
 void TCustomQuindle::ApplyAct(const TQuindleAct& act, bool undoing) {
   const bool wasModified = FModified;
   FModified = false;
+  FRestoring = undoing && FActsMgr->UndoneFromEmpty();
   try {
     switch (act.ActType) {
       case atModify: InternalModifyData(act.Offset, act.Count, act.Data); break;
@@ -162,9 +181,10 @@ void TCustomQuindle::ApplyAct(const TQuindleAct& act, bool undoing) {
         else
           InternalDeleteData(act.Offset, act.Count);
         break;
-      default: FModified = wasModified; return;
+      default: FModified = wasModified; FRestoring = false; return;
     }
   } catch (...) {
+    FRestoring = false;
     if (!FModified) {
       FActsMgr->FUndoHead = undoing ? FActsMgr->FUndoHead->Next : FActsMgr->FUndoHead->Prev;
       FActsMgr->FRedoHead = undoing ? FActsMgr->FRedoHead->Next : FActsMgr->FRedoHead->Prev;
@@ -172,6 +192,7 @@ void TCustomQuindle::ApplyAct(const TQuindleAct& act, bool undoing) {
     FModified = FModified || wasModified;
     throw;
   }
+  FRestoring = false;
   FModified = FModified || wasModified;
   MoveCaretTo(act.CaretDLen, false);
 }
@@ -243,13 +264,13 @@ TCustomQuindle::TChangeRecords TCustomQuindle::RecordsForModify(int32_t offset, 
                                                                 const uint8_t* newBytes, int32_t newCount) const {
   const auto* data = static_cast<const uint8_t*>(FData->Memory());
   return {MakeAct(atModify, offset, newCount, CopyOf(data + offset, oldCount), GetDLen()),
-          MakeAct(atModify, offset, oldCount, CopyOf(newBytes, newCount), GetDLen())};
+          MakeAct(atModify, offset, oldCount, CopyOf(newBytes, newCount), GetDLen()), IsEmpty()};
 }
 
 TCustomQuindle::TChangeRecords TCustomQuindle::RecordsForInsert(int32_t offset, const uint8_t* bytes,
                                                                 int32_t count) const {
   return {MakeAct(atInsert, offset, count, AnsiString(), GetDLen()),
-          MakeAct(atInsert, offset, count, CopyOf(bytes, count), GetDLen())};
+          MakeAct(atInsert, offset, count, CopyOf(bytes, count), GetDLen()), IsEmpty()};
 }
 
 TCustomQuindle::TChangeRecords TCustomQuindle::RecordsForDelete(int32_t offset, int32_t count) const {
@@ -261,6 +282,7 @@ TCustomQuindle::TChangeRecords TCustomQuindle::RecordsForDelete(int32_t offset, 
 void TCustomQuindle::FileRecords(TChangeRecords& records) noexcept {
   File(*FActsMgr->AddUndoItem(), records.Undo);
   File(*FActsMgr->AddRedoItem(), records.Redo);
+  if (records.FromEmpty) FActsMgr->MarkNewestFromEmpty();
 }
 
 void TCustomQuindle::InternalInsertData(int32_t offset, const AnsiString& data) {

@@ -14,29 +14,6 @@ constexpr char kCtrlQ = 17;
 
 bool HasOption(TQuindleOptions options, TQuindleOption option) { return (options & OptionBit(option)) != 0; }
 
-// The selection's side of a caret move from oldOffset to newOffset: with Shift the selection
-// stretches from its start side on a move back and from its end side on a move on; without it an
-// automatically hidden selection goes.
-void SelectAlongMove(TCustomQuindle& q, int32_t oldOffset, int32_t newOffset, bool extend, bool towardsStart,
-                     bool repaint) {
-  if (!extend) {
-    q.CancelSelByUser(repaint);
-    return;
-  }
-  if (towardsStart)
-    q.AdjustSelectionA(oldOffset, newOffset);
-  else
-    q.AdjustSelectionB(oldOffset, newOffset);
-}
-
-// One step of the caret with or without Shift. The selection is adjusted before the caret moves,
-// so OnSelectionChange fires before OnCaretMove.
-void StepCaret(TCustomQuindle& q, int64_t delta, bool extend, bool towardsStart) {
-  SelectAlongMove(q, q.GetOffset(), q.GetOffsetByMove(delta), extend, towardsStart, true);
-  q.MoveCaret(delta, false);
-  if (extend) q.DrawAllRow();
-}
-
 // The row nearest to row that a view starting at topRow and showing rows rows keeps in sight.
 int32_t RowInView(int32_t row, int32_t topRow, int32_t rows) { return std::clamp(row, topRow, topRow + rows - 1); }
 
@@ -49,14 +26,47 @@ int32_t PageStep(int32_t visibleRows) { return std::max(PageRows(visibleRows) - 
 
 }  // namespace
 
+// The selection's side of a caret move from oldOffset to newOffset: with Shift the selection
+// stretches from its start side on a move back and from its end side on a move on (or, exclusive,
+// runs from its anchor to the new caret); without it an automatically hidden selection goes.
+void TCustomQuindle::SelectAlongMove(int32_t oldOffset, int32_t newOffset, bool extend, bool towardsStart,
+                                     bool repaint) {
+  if (!extend) {
+    CancelSelByUser(repaint);
+    return;
+  }
+  if (FExclusiveSelection)
+    ExtendExclusive(oldOffset, newOffset);
+  else if (towardsStart)
+    AdjustSelectionA(oldOffset, newOffset);
+  else
+    AdjustSelectionB(oldOffset, newOffset);
+}
+
+// One step of the caret with or without Shift. The selection is adjusted before the caret moves,
+// so OnSelectionChange fires before OnCaretMove.
+void TCustomQuindle::StepCaret(int64_t delta, bool extend, bool towardsStart) {
+  SelectAlongMove(GetOffset(), GetOffsetByMove(delta), extend, towardsStart, true);
+  MoveCaret(delta, false);
+  if (extend) DrawAllRow();
+}
+
 // ---- class-library overrides ---------------------------------------------------------------
 
 void TCustomQuindle::KeyDown(WORD& key, TShiftState shift) {
   TCustomControl::KeyDown(key, shift);
   if (key == 0) return;  // the host's OnKeyDown took the key
-  if (IsEmpty()) return;
   const bool extend = (shift & ssShift) != 0;
   const TShiftState modifiers = shift & ~static_cast<TShiftState>(ssShift);
+  // Empty data has no place to move to; data that may be empty still takes a paste and its
+  // history.
+  if (IsEmpty()) {
+    if (!FAllowEmpty || modifiers != ssCtrl) return;
+    if (key == 'V') PasteFromClipboard();
+    if (key == 'Y') Redo();
+    if (key == 'Z') Undo();
+    return;
+  }
 
   if (modifiers == 0) {
     switch (key) {
@@ -112,7 +122,7 @@ void TCustomQuindle::KeyUp(WORD& key, TShiftState shift) { TCustomControl::KeyUp
 
 void TCustomQuindle::KeyPress(char& key) {
   TCustomControl::KeyPress(key);
-  if (IsEmpty()) return;
+  if (IsEmpty() && !FAllowEmpty) return;
   if (key == kCtrlK) {
     FCtrlKPending = true;
     return;
@@ -164,7 +174,7 @@ void TCustomQuindle::DoUpKey(bool extend) {
     DoCtrlUpKey(false);
     return;
   }
-  StepCaret(*this, -2 * static_cast<int64_t>(GetBytesPerRow()), extend, true);
+  StepCaret(-2 * static_cast<int64_t>(GetBytesPerRow()), extend, true);
 }
 
 void TCustomQuindle::DoDownKey(bool extend) {
@@ -172,17 +182,29 @@ void TCustomQuindle::DoDownKey(bool extend) {
     DoCtrlDownKey(false);
     return;
   }
-  StepCaret(*this, 2 * static_cast<int64_t>(GetBytesPerRow()), extend, false);
+  StepCaret(2 * static_cast<int64_t>(GetBytesPerRow()), extend, false);
 }
 
+// Stepping by bytes in the hex area lands on the first digit of the byte before or after the
+// caret's, within the places the caret may stand on.
 void TCustomQuindle::DoLeftKey(bool extend) {
   if (!HasOption(FOptions, hoShowCaret)) return;
-  StepCaret(*this, FInHexArea ? -1 : -2, extend, true);
+  if (FArrowsStepBytes && FInHexArea) {
+    StepCaret(OffsetToDLen(std::max(GetOffset() - 1, 0)) - GetDLen(), extend, true);
+    return;
+  }
+  StepCaret(FInHexArea ? -1 : -2, extend, true);
 }
 
 void TCustomQuindle::DoRightKey(bool extend) {
   if (!HasOption(FOptions, hoShowCaret)) return;
-  StepCaret(*this, FInHexArea ? 1 : 2, extend, false);
+  if (FArrowsStepBytes && FInHexArea) {
+    // On the last byte's second digit there is no byte further on to step to.
+    const int64_t target = OffsetToDLen(std::max(std::min(GetOffset() + 1, LastCaretOffset()), 0));
+    StepCaret(std::max<int64_t>(target - GetDLen(), 0), extend, false);
+    return;
+  }
+  StepCaret(FInHexArea ? 1 : 2, extend, false);
 }
 
 void TCustomQuindle::DoCtrlLeftKey() { MoveCaret(-2, false); }
@@ -200,7 +222,7 @@ void TCustomQuindle::DoHomeKey(bool extend) {
   const int32_t oldOffset = GetOffset();
   FCaretCol = 0;
   FCaretHigh = true;
-  SelectAlongMove(*this, oldOffset, GetOffset(), extend, true, false);
+  SelectAlongMove(oldOffset, GetOffset(), extend, true, false);
   DrawAllRow();
 }
 
@@ -210,11 +232,18 @@ void TCustomQuindle::DoEndKey(bool extend) {
     return;
   }
   const int64_t dlen = GetDLen();
-  if (dlen % (2 * static_cast<int64_t>(FBytesPerRow)) == 0 || dlen == 2 * static_cast<int64_t>(GetDataSize())) return;
   const int32_t oldOffset = GetOffset();
-  FCaretCol = FCaretRow == FRowCount - 1 ? (GetDataSize() - 1) % FBytesPerRow : FBytesPerRow - 1;
-  FCaretHigh = false;
-  SelectAlongMove(*this, oldOffset, GetOffset(), extend, false, false);
+  if (FAppendAtEnd && FCaretRow == GetDataSize() / FBytesPerRow) {
+    // The row that holds the append position ends there.
+    if (oldOffset == GetDataSize()) return;
+    FCaretCol = GetDataSize() % FBytesPerRow;
+    FCaretHigh = true;
+  } else {
+    if (dlen % (2 * static_cast<int64_t>(FBytesPerRow)) == 0 || dlen == 2 * static_cast<int64_t>(GetDataSize())) return;
+    FCaretCol = FCaretRow == FRowCount - 1 ? (GetDataSize() - 1) % FBytesPerRow : FBytesPerRow - 1;
+    FCaretHigh = false;
+  }
+  SelectAlongMove(oldOffset, GetOffset(), extend, false, false);
   DrawAllRow();
 }
 
@@ -244,7 +273,7 @@ void TCustomQuindle::DoPageUpKey(bool extend) {
     FCaretRow = std::max(FCaretRow - step, 0);
     FTopRow = FCaretRow;
   }
-  SelectAlongMove(*this, oldOffset, GetOffset(), extend, true, true);
+  SelectAlongMove(oldOffset, GetOffset(), extend, true, true);
   UpdateScrollPos(skVertical, FTopRow);
   DrawAllRow();
 }
@@ -278,13 +307,13 @@ void TCustomQuindle::DoPageDownKey(bool extend) {
   }
   // On a short last row the caret climbs until its column holds a byte; in a one-row window the
   // row above is out of view, so the caret takes the row's last byte instead.
-  while (GetOffset() >= GetDataSize()) {
+  while (GetOffset() > LastCaretOffset()) {
     if (FCaretRow > FTopRow)
       --FCaretRow;
     else
       FCaretCol = (GetDataSize() - 1) % FBytesPerRow;
   }
-  SelectAlongMove(*this, oldOffset, GetOffset(), extend, false, true);
+  SelectAlongMove(oldOffset, GetOffset(), extend, false, true);
   UpdateScrollPos(skVertical, FTopRow);
   DrawAllRow();
 }
@@ -321,15 +350,15 @@ void TCustomQuindle::DoCtrlPageUpKey(bool extend) {
   const int32_t oldOffset = GetOffset();
   if (oldOffset == 0) return;
   MoveCaretTo(1, false);
-  SelectAlongMove(*this, oldOffset, GetOffset(), extend, true, false);
+  SelectAlongMove(oldOffset, GetOffset(), extend, true, false);
   DrawAllRow();
 }
 
 void TCustomQuindle::DoCtrlPageDownKey(bool extend) {
   const int32_t oldOffset = GetOffset();
-  if (oldOffset == GetDataSize() - 1) return;
-  MoveCaretTo(OffsetToDLen(GetDataSize() - 1), false);
-  SelectAlongMove(*this, oldOffset, GetOffset(), extend, false, false);
+  if (oldOffset == LastCaretOffset()) return;
+  MoveCaretTo(OffsetToDLen(LastCaretOffset()), false);
+  SelectAlongMove(oldOffset, GetOffset(), extend, false, false);
   DrawAllRow();
 }
 

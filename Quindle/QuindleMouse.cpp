@@ -45,11 +45,13 @@ void TCustomQuindle::MouseDown(TMouseButton button, TShiftState shift, int x, in
     FMouseSelecting = true;
     FDragNotMoved = true;
     if ((shift & ssShift) != 0) {
-      // Extend from the far end of an existing selection, or from the old caret byte.
+      // Extend from the far end of an existing selection, or from the old caret byte; the far
+      // end of an exclusive selection is the place behind its last byte.
       int32_t anchor = oldOffset;
+      const int32_t behind = FExclusiveSelection ? 1 : 0;
       if (GetSelLength() > 0)
-        anchor = oldOffset == GetSelStart() ? GetSelStart() + GetSelLength() - 1 : GetSelStart();
-      SetSelection(anchor, GetOffset(), true);
+        anchor = oldOffset == GetSelStart() ? GetSelStart() + GetSelLength() - 1 + behind : GetSelStart();
+      SelectFromAnchor(anchor, GetOffset(), true);
     } else {
       CancelSelByUser(true);
     }
@@ -73,7 +75,7 @@ void TCustomQuindle::MouseMove(TShiftState shift, int x, int y) {
   FDragNotMoved = false;
   MoveCaretTo(GetDLen(FTopRow + row, col, true), false);
   if (FLastSelRow == row && FLastSelCol == col) return;
-  SetSelection(FDragAnchor, GetOffset(), true);
+  SelectFromAnchor(FDragAnchor, GetOffset(), true);
   FLastSelRow = row;
   FLastSelCol = col;
 }
@@ -89,7 +91,7 @@ void TCustomQuindle::DoMouseRoll() {
     const int64_t dlen = GetDLen(row, FCaretCol, true);
     const int32_t offset = GetOffsetByMoveTo(dlen);
     MoveCaretTo(dlen, false);
-    SetSelection(FDragAnchor, offset, true);
+    SelectFromAnchor(FDragAnchor, offset, true);
   };
   const auto pause = [&] {
     Sleep(kRollPauseMs);
@@ -121,9 +123,26 @@ void TCustomQuindle::MouseUp(TMouseButton button, TShiftState shift, int x, int 
 
 void TCustomQuindle::Click() { TCustomControl::Click(); }
 
+// The byte is the one under the pointer: the first press of the double click has already put
+// the caret on it.
 void TCustomQuindle::DblClick() {
   TCustomControl::DblClick();
   FSkipMouseDown = true;
+  if (!FDoubleClickSelects || (FOptions & OptionBit(hoAllowSelect)) == 0) return;
+  const TPoint pointer = PointerInClient(*this);
+  int32_t row = -1, col = -1;
+  bool inHexArea = false, high = false;
+  if (!XYToRowCol(row, col, inHexArea, high, pointer.X, pointer.Y)) return;
+  const int32_t offset = GetOffset(FTopRow + row, col);
+  if (offset >= GetDataSize()) return;
+  int32_t first = offset;
+  int32_t last = offset;
+  const auto* data = static_cast<const uint8_t*>(GetDataAddr());
+  if (!inHexArea && !IsNonPrintable(data[offset])) {
+    while (first > 0 && !IsNonPrintable(data[first - 1])) --first;
+    while (last + 1 < GetDataSize() && !IsNonPrintable(data[last + 1])) ++last;
+  }
+  SetSelection(first, last, true);
 }
 
 bool TCustomQuindle::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) {

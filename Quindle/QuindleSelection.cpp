@@ -118,6 +118,33 @@ void TCustomQuindle::AdjustSelectionB(int32_t oldOffset, int32_t newOffset) {
     SetSelection(oldOffset, newOffset, false);
 }
 
+// Exclusive, the caret's byte is left out: the bytes from the lower of the two up to the byte
+// before the higher, none when they meet.
+void TCustomQuindle::SelectFromAnchor(int32_t anchor, int32_t caret, bool repaint) {
+  if (!FExclusiveSelection) {
+    SetSelection(anchor, caret, repaint);
+    return;
+  }
+  if (anchor == caret) {
+    CancelSelection(repaint);
+    return;
+  }
+  SetSelection(std::min(anchor, caret), std::max(anchor, caret) - 1, repaint);
+}
+
+// A caret that stands at one end of the selection (on its first byte, or just behind its last)
+// keeps the other end as the anchor; anywhere else the move starts a new selection from where the
+// caret was.
+void TCustomQuindle::ExtendExclusive(int32_t oldOffset, int32_t newOffset) {
+  if ((FOptions & KeyboardSelectOptions) != KeyboardSelectOptions) return;
+  int32_t anchor = oldOffset;
+  if (FSelected && oldOffset == FSelEnd + 1)
+    anchor = FSelStart;
+  else if (FSelected && oldOffset == FSelStart)
+    anchor = FSelEnd + 1;
+  SelectFromAnchor(anchor, newOffset, false);
+}
+
 void TCustomQuindle::GetOffsetRange(int32_t& first, int32_t& last, bool inSelection, bool findNext) const {
   const int32_t caret = GetOffset();
   if (!inSelection) {

@@ -17,6 +17,8 @@ void TCustomQuindle::DoCharKeyForHexArea(char key) {
   const uint8_t c = static_cast<uint8_t>(key);
   if (!IsHexDigit(c)) return;
   const uint8_t digit = IsLetter(c) ? static_cast<uint8_t>(UpCaseAscii(c) - 65 + 10) : static_cast<uint8_t>(c - 48);
+  if (!MayTypeAtCaret()) return;
+  if (GetOffset() >= GetDataSize()) return InsertTypedByte(static_cast<uint8_t>(digit << 4), 1);
   const uint8_t byte = *GetRowColPointer(FCaretRow, FCaretCol);
   if (FInsertMode && FCaretHigh) return InsertTypedByte(static_cast<uint8_t>(digit << 4), 1);
   if (CompletesInsertedByte()) return CompleteInsertedByte(static_cast<uint8_t>((byte & 0xF0) | digit));
@@ -26,9 +28,18 @@ void TCustomQuindle::DoCharKeyForHexArea(char key) {
 
 void TCustomQuindle::DoCharKeyForChrArea(char key) {
   const uint8_t c = static_cast<uint8_t>(key);
-  if (c < 32) return;
-  if (FInsertMode) return InsertTypedByte(c, 2);
+  if (c < 32 || !MayTypeAtCaret()) return;
+  if (FInsertMode || GetOffset() >= GetDataSize()) return InsertTypedByte(c, 2);
   TypeByte(c);
+}
+
+// Past the last byte there is no byte to type over: the append position and empty data that may
+// be empty take a new byte, and elsewhere (empty data that may not) typing does nothing.
+bool TCustomQuindle::MayTypeAtCaret() {
+  if (GetOffset() < GetDataSize()) return true;
+  if (!(IsEmpty() ? FAllowEmpty : FAppendAtEnd)) return false;
+  FCaretHigh = true;  // a new byte starts with its first digit
+  return true;
 }
 
 // Undo puts the caret back on the typed digit and Redo where the advance leaves it. Both records
@@ -41,14 +52,20 @@ void TCustomQuindle::TypeByte(uint8_t value) {
   if (FOptions & OptionBit(hoShowCaret)) records.Redo.CaretDLen = GetDLenByMove(FInHexArea ? 1 : 2);
   *GetRowColPointer(FCaretRow, FCaretCol) = value;
   FModified = true;
+  NoteDataChange();
   FileRecords(records);
   MarkModified(offset, 1);
   if (!IsUpdating()) {
     DrawCurItem(false);
     DrawCurItem(true);
   }
-  DoRightKey(false);
+  AdvanceTypedCaret();
   DoOnChange();
+}
+
+// Typing steps digit by digit in the hex area whatever the arrow keys do.
+void TCustomQuindle::AdvanceTypedCaret() {
+  if (FOptions & OptionBit(hoShowCaret)) StepCaret(FInHexArea ? 1 : 2, false, false);
 }
 
 }  // namespace quindle

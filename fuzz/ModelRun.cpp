@@ -16,10 +16,12 @@ namespace {
 
 void Usage(FILE* out) {
   std::fprintf(out,
-               "Usage: quindle-model-run [--steps N] [--seed S] [--show K] [--layouts]\n"
+               "Usage: quindle-model-run [--steps N] [--seed S] [--show K] [--layouts] [--rules]\n"
                "Runs N random operations (default 1000000) from seed S (default 1) on a control and a\n"
                "reference, checking after every step; prints the first K divergences (default 3).\n"
-               "--layouts: changes of the row layout are among the operations.\n");
+               "--layouts: changes of the row layout are among the operations.\n"
+               "--rules: the editing rules for selections, arrow steps, double clicks and pastes are\n"
+               "switched now and then.\n");
 }
 
 bool ParseNumber(const char* text, uint64_t& value) {
@@ -35,8 +37,8 @@ int main(int argc, char** argv) {
   fuzz::TModelOptions options;
   for (int i = 1; i < argc; i += 2) {
     const std::string arg = argv[i];
-    if (arg == "--layouts") {
-      options.Layouts = true;
+    if (arg == "--layouts" || arg == "--rules") {
+      (arg == "--layouts" ? options.Layouts : options.EditRules) = true;
       --i;  // a flag without a value
       continue;
     }

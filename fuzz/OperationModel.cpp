@@ -197,10 +197,8 @@ bool TOperationModel::CheckHistoryRoundTrip() {
   size_t undone = 0;
   try {
     while (!FUndo.empty()) {
-      const bool refused = FUndo.back().Before->empty();
       ApplyUndo();
       if (!Check()) return false;
-      if (refused) break;
       ++undone;
     }
     for (size_t k = 0; k < undone; ++k) {
@@ -237,8 +235,8 @@ void TOperationModel::Changed(const TBytes& before, bool record) {
   if (static_cast<int32_t>(FUndo.size()) > FLimit) FUndo.erase(FUndo.begin());
 }
 
-// Undo as the reference sees it: back to the bytes before the newest record; a record whose
-// undoing would empty the data is refused and stays.
+// Undo as the reference sees it: back to the bytes before the newest record, also to no data
+// when the change was made to empty data.
 void TOperationModel::ApplyUndo(const std::function<bool()>& call) {
   TCustomQuindle& q = *FControl;
   // A key press answers nothing; only the API's answer is compared.
@@ -254,15 +252,6 @@ void TOperationModel::ApplyUndo(const std::function<bool()>& call) {
   }
   if (FUndo.empty()) {
     if (undo() && answers) Diverge("Undo answered true with nothing to undo");
-    return;
-  }
-  if (FUndo.back().Before->empty()) {
-    try {
-      undo();
-      Diverge("Undo back to no data was not refused");
-    } catch (const EQuindle& e) {
-      if (e.Message() != WholeBuffer) Diverge("Undo refused with \"" + e.Message() + "\"");
-    }
     return;
   }
   if (!undo() && answers) Diverge("Undo answered false with a record to undo");
@@ -330,6 +319,10 @@ void TOperationModel::RunOperation(TChoiceSource& source) {
   constexpr uint32_t undoRedoWeight = 6;
   constexpr uint32_t layoutWeight = 2;
   constexpr uint32_t count = sizeof ops / sizeof ops[0];
+  if (FOptions.EditRules && source.Next(24) == 0) {
+    OpRules(source);
+    return;
+  }
   const uint32_t pick = source.Next(count + undoRedoWeight + (FOptions.Layouts ? layoutWeight : 0));
   if (pick < count) {
     (this->*ops[pick])(source);
@@ -752,10 +745,19 @@ void TOperationModel::RefPaste(const std::function<bool()>& call) {
   const bool editing = (q.GetOptions() & OptionBit(hoEditing)) != 0;
   // An empty control takes the bytes at its start, wherever its caret was left.
   const int32_t offset = Size() == 0 ? 0 : q.GetOffset();
+  // Pasting over writes from the selection's start, or the caret, growing the data past its end.
+  const bool over = q.GetPasteOverwrites() && !q.GetInsertMode();
+  const int32_t overAt = Q::Selected(q) ? Q::SelStart(q) : offset;
   const TBytes before = FBytes;
   call();
   if (!editing || FClipboard.empty()) return;
-  FBytes.insert(FBytes.begin() + offset, FClipboard.begin(), FClipboard.end());
+  if (over) {
+    const size_t replaced = std::min(FClipboard.size(), FBytes.size() - static_cast<size_t>(overAt));
+    FBytes.erase(FBytes.begin() + overAt, FBytes.begin() + overAt + static_cast<std::ptrdiff_t>(replaced));
+    FBytes.insert(FBytes.begin() + overAt, FClipboard.begin(), FClipboard.end());
+  } else {
+    FBytes.insert(FBytes.begin() + offset, FClipboard.begin(), FClipboard.end());
+  }
   Changed(before, true);
 }
 
@@ -885,6 +887,19 @@ void TOperationModel::OpSearch(TChoiceSource& source) {
   }
   if (found && q.GetOffset() != expected)
     Diverge(what + " put the caret on " + std::to_string(q.GetOffset()) + ", the match is at " + std::to_string(expected));
+}
+
+// The rules that leave the bytes to the reference as they are, but for where a paste writes.
+void TOperationModel::OpRules(TChoiceSource& source) {
+  TCustomQuindle& q = *FControl;
+  const bool on = source.Coin();
+  const std::string state = on ? "true" : "false";
+  switch (source.Next(4)) {
+    case 0: Note("SetExclusiveSelection(" + state + ")"); q.SetExclusiveSelection(on); break;
+    case 1: Note("SetArrowsStepBytes(" + state + ")"); q.SetArrowsStepBytes(on); break;
+    case 2: Note("SetDoubleClickSelects(" + state + ")"); q.SetDoubleClickSelects(on); break;
+    default: Note("SetPasteOverwrites(" + state + ")"); q.SetPasteOverwrites(on); break;
+  }
 }
 
 void TOperationModel::OpStyle(TChoiceSource& source) {

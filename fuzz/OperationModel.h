@@ -64,6 +64,9 @@ struct TModelOptions {
   size_t TraceLength = 40;
   // Changes of the row layout among the operations (bytes per row, fitting, addresses, areas).
   bool Layouts = false;
+  // Switches the editing rules for selections, arrow steps, double clicks and pastes now and
+  // then. Off, the choices decode as they always did.
+  bool EditRules = false;
 };
 
 // One recorded change as the reference sees it: the whole data before and after.
@@ -130,6 +133,7 @@ class TOperationModel {
   void OpExport(TChoiceSource& source);
   void OpFocus(TChoiceSource& source);
   void OpLayout(TChoiceSource& source);
+  void OpRules(TChoiceSource& source);
 
   // What the clipboard's operations do to the reference.
   void RefCopy(const std::function<bool()>& call);

@@ -412,7 +412,9 @@ TEST_F(HistoryTest, ARefusedOrFailedChangeLeavesTheHistoryAsItWas) {
 }
 
 TEST_F(HistoryTest, ARefusedUndoLeavesTheHistoryWhereItWas) {
-  control->InsertData(0, "abc", 3, true);  // into the empty control: its undo would empty it
+  LoadBytes({'x'});
+  control->InsertData(0, "abc", 3, true);
+  control->DeleteData(3, 1, false);  // unrecorded: the undo would now delete every byte
   control->SetOffset(1);
   const THistoryState before = History();
   for (int attempt = 0; attempt < 2; ++attempt) {

@@ -3,8 +3,6 @@
 // bytes out, each byte one undoable change, and overwrite mode's keys left as they were.
 #include "tests/support/QuindleFixture.h"
 
-#include "tests/support/RaisedMessage.h"
-
 #include <string>
 #include <vector>
 
@@ -189,10 +187,10 @@ TEST_F(InsertModeTest, DeleteAndBackspaceDoNothingInOverwriteModeOrWithoutEditin
   }
 }
 
-TEST_F(InsertModeTest, DeletingTheOnlyByteIsRefusedAndLosesNothing) {
+TEST_F(InsertModeTest, DeletingTheOnlyByteIsRefusedQuietlyAndLosesNothing) {
   LoadBytes({0x42});
   control->SetInsertMode(true);
-  EXPECT_EQ(RaisedMessage<EQuindle>([&] { control->DoDeleteKey(); }), "Cannot delete whole buffer");
+  EXPECT_NO_THROW(control->DoDeleteKey());
   EXPECT_EQ(Bytes(), (Bytes_{0x42}));
   EXPECT_FALSE(control->CanUndo());
 }

@@ -11,8 +11,12 @@
 #include "QuindleQt/QuindleWidget.h"
 
 #include <QFileDialog>
+#include <QFileSystemWatcher>
+#include <QLabel>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 
 #include <cerrno>
@@ -95,7 +99,39 @@ void TEditorWindow::TakeDocument(const QString& fileName, const QString& shownNa
   FFileName = fileName;
   FShownName = shownName;
   SetReadOnly(readOnly);
+  HideDiskNotice();
+  WatchFile();
   NoteFileTaken(*this, fileName);
+}
+
+// The document's file is watched, so that a change by another program is offered for reload
+// when it happens; a save of this window's own leaves the stamp it took, and so no question.
+void TEditorWindow::WatchFile() {
+  if (FWatcher == nullptr) {
+    FWatcher = new QFileSystemWatcher(this);
+    connect(FWatcher, &QFileSystemWatcher::fileChanged, this, [this](const QString& path) { DiskChanged(path); });
+  }
+  if (!FWatcher->files().isEmpty()) FWatcher->removePaths(FWatcher->files());
+  if (!FFileName.isEmpty() && FStamp) FWatcher->addPath(FFileName);
+}
+
+// The question waits in the status bar instead of a message box, so that typing and the
+// window's own dialogs go on undisturbed: the notice says what changed, and its button reloads.
+void TEditorWindow::DiskChanged(const QString& path) {
+  if (path != FFileName || !FStamp || FWritingFile) return;
+  // A file replaced by a rename leaves the watch; its new self is watched again.
+  const std::optional<TFileStamp> now = StampOf(path);
+  if (now && !FWatcher->files().contains(path)) FWatcher->addPath(path);
+  const QString change = DescribeChange(FShownName, *FStamp, now);
+  if (change.isEmpty()) return;
+  FDiskNotice->setText(change);
+  FDiskNotice->show();
+  FDiskReload->setVisible(now.has_value());
+}
+
+void TEditorWindow::HideDiskNotice() {
+  FDiskNotice->hide();
+  FDiskReload->hide();
 }
 
 void TEditorWindow::SetReadOnly(bool readOnly) {
@@ -108,6 +144,9 @@ void TEditorWindow::SetReadOnly(bool readOnly) {
 }
 
 bool TEditorWindow::WriteDocument(const QString& fileName) {
+  // The writes of this save are no change by another program.
+  FWritingFile = true;
+  const auto done = qScopeGuard([this] { FWritingFile = false; });
   if (IsEmptyDocument()) {
     ReplaceFileContent(LocalName(fileName), nullptr, 0);
     return true;
@@ -159,15 +198,27 @@ void TEditorWindow::Reload() {
       QMessageBox::question(this, tr("quindle-edit"), tr("Discard the changes and reload %1 from the disk?").arg(FShownName),
                             QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Discard)
     return;
+  ReloadFromDisk();
+}
+
+void TEditorWindow::ReloadFromDisk() {
   const int32_t offset = Control().GetOffset();
   if (!OpenFile(FFileName, nullptr, FReadOnly)) return;
   if (offset < Control().GetDataSize()) Control().SetOffset(offset);
   statusBar()->showMessage(tr("Reloaded %1.").arg(FShownName), 5000);
 }
 
+// A read-only document says why Save does not write its file, and offers Save As.
 bool TEditorWindow::Save() {
-  if (FFileName.isEmpty() || FReadOnly) return SaveAs();
-  return SaveFile(FFileName);
+  if (FFileName.isEmpty()) return SaveAs();
+  if (!FReadOnly) return SaveFile(FFileName);
+  QMessageBox box(QMessageBox::Information, tr("quindle-edit"),
+                  tr("\"%1\" is open read-only, so Save does not write it. Save the bytes under another name?").arg(FShownName),
+                  QMessageBox::Cancel, this);
+  QPushButton* saveAs = box.addButton(tr("Save &As..."), QMessageBox::AcceptRole);
+  box.setDefaultButton(saveAs);
+  box.exec();
+  return box.clickedButton() == saveAs && SaveAs();
 }
 
 bool TEditorWindow::SaveAs() {

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -58,8 +59,16 @@ TEditorWindow::TEditorWindow() {
   FSizeLabel = new QLabel;
   FModifiedLabel = new QLabel;
   FReadOnlyLabel = new QLabel;
+  FDiskNotice = new QLabel;
+  FDiskNotice->setObjectName("diskNotice");
+  FDiskReload = new QPushButton(tr("Reload"));
+  FDiskReload->setObjectName("diskReload");
+  FDiskReload->setFocusPolicy(Qt::NoFocus);  // the keys stay with the bytes
+  connect(FDiskReload, &QPushButton::clicked, this, [this] { Reload(); });
   statusBar()->addWidget(FOffsetLabel);
   statusBar()->addWidget(FSelectionLabel);
+  statusBar()->addPermanentWidget(FDiskNotice);
+  statusBar()->addPermanentWidget(FDiskReload);
   statusBar()->addPermanentWidget(FReadOnlyLabel);
   statusBar()->addPermanentWidget(FSizeLabel);
   statusBar()->addPermanentWidget(FModifiedLabel);
@@ -81,10 +90,12 @@ TEditorWindow::TEditorWindow() {
   NewDocument();
 }
 
-// The editor outlives this part of the window: QWidget's destructor deletes it later, and what it
-// signals on the way (a modification state that changes as its document goes) must not reach a
-// window that is no longer a TEditorWindow.
-TEditorWindow::~TEditorWindow() { FEditor->blockSignals(true); }
+// The widget outlives this class's part of the window (Qt deletes the children later) and may
+// still report a change as it goes.
+TEditorWindow::~TEditorWindow() {
+  qApp->removeEventFilter(this);
+  FEditor->disconnect(this);
+}
 
 TCustomQuindle& TEditorWindow::Control() const { return *FEditor->control(); }
 
@@ -344,7 +355,6 @@ void TEditorWindow::UpdateStatus() {
   FSizeLabel->setText(size == 1 ? tr("1 byte") : tr("%1 bytes").arg(size));
   FModifiedLabel->setText(IsModified() ? tr("Modified") : QString());
   FReadOnlyLabel->setText(FReadOnly ? tr("Read-only: Save As writes a copy") : QString());
-  FSaveAction->setEnabled(!FReadOnly);
   FReloadAction->setEnabled(!FFileName.isEmpty());
   FReadOnlyAction->setChecked(FReadOnly);
   setWindowModified(IsModified());

@@ -17,10 +17,13 @@
 class QActionGroup;
 class QLabel;
 class QuindleWidget;
+class QFileSystemWatcher;
+class QPushButton;
 
 class TEditorWindow : public QMainWindow {
  public:
   TEditorWindow();
+  // Leaves the widget's signals and the application's events before the window's parts go.
   ~TEditorWindow() override;
 
   quindle::TCustomQuindle& Control() const;
@@ -64,6 +67,12 @@ class TEditorWindow : public QMainWindow {
   void NewDocument();
   void Open();
   void Reload();
+  // Reads the file again, keeping the caret's offset where it still lies in the data.
+  void ReloadFromDisk();
+  // Watches the document's file for changes by other programs, and answers one.
+  void WatchFile();
+  void DiskChanged(const QString& path);
+  void HideDiskNotice();
   bool Save();
   bool SaveAs();
   // Asks before a save over a file that changed or vanished on the disk since it was read or
@@ -118,6 +127,11 @@ class TEditorWindow : public QMainWindow {
   QString FFileName;   // where Save writes; empty for a new document or one read from a stream
   QString FShownName;  // what the title calls the document
   std::optional<TFileStamp> FStamp;  // the file as it was at the open or the last save
+  QFileSystemWatcher* FWatcher = nullptr;
+  bool FWritingFile = false;  // a save of this window's is writing the file
+  // The notice of a change on the disk, and its button that reloads.
+  QLabel* FDiskNotice;
+  QPushButton* FDiskReload;
   bool FReadOnly = false;
   uint64_t FSavedPosition = 0;                 // the history position of the bytes on the disk
   std::optional<uint64_t> FEmptyPosition;      // the history position at which the document is empty

@@ -79,7 +79,10 @@ void InstallRecentFiles(TEditorWindow& window) {
   file->insertMenu(after, recent);
   QObject::connect(recent, &QMenu::aboutToShow, &window, [&window, recent] {
     recent->clear();
-    const QStringList files = RecentFiles();
+    // A file that is gone since it was opened leaves the list.
+    QStringList files = RecentFiles();
+    if (files.removeIf([](const QString& name) { return !QFileInfo::exists(name); }) > 0)
+      EditorSettings().setValue(RecentKey, files);
     for (int i = 0; i < files.size(); ++i) {
       const QString name = files[i];
       recent->addAction(QStringLiteral("&%1 %2").arg((i + 1) % 10).arg(name), &window, [&window, name] { OpenAsUser(window, name); });

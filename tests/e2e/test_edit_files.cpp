@@ -132,7 +132,8 @@ TEST_F(EditorOnX, AReadOnlyFileOpensReadOnlyAndOnlySaveAsWrites) {
   ASSERT_NO_FATAL_FAILURE(Open(FourBytes, 0444));
   EXPECT_EQ(X.WindowTitle(Window), "data.bin (read-only) - quindle-edit");
   X.Type("99");
-  X.Keys({"ctrl+s"});
+  // Save says why it does not write the file; declined, it writes nothing.
+  ASSERT_NO_FATAL_FAILURE(Do({Keys("ctrl+s"), DialogOpens(MessageTitle), Keys("Escape"), DialogCloses()}));
   EXPECT_EQ(SaveAsNew("copy.bin"), FourBytes) << "typing changed the bytes of a read-only file";
   EXPECT_EQ(ReadFileBytes(DataFile), FourBytes);
   EXPECT_EQ(ModeOf(DataFile), 0444u);

@@ -5,15 +5,18 @@
 #include "EditorWindowTest.h"
 
 #include "EditorSettings.h"
-
 #include "RecentFiles.h"
 #include "WindowSettings.h"
 #include "Zoom.h"
 
 #include <QDropEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QUrl>
+
+#include <filesystem>
 
 using namespace quindle;
 
@@ -104,6 +107,14 @@ TEST_F(ViewTest, RecentFilesKeepTheLastTenNewestFirstAndTheMenuOpensThem) {
   ASSERT_EQ(menu->actions().size(), RecentFilesKept);
   menu->actions().at(1)->trigger();  // f11
   EXPECT_EQ(Bytes(), "file 11");
+
+  // Files that are gone leave the menu and the list.
+  std::filesystem::remove(scratch.filePath("f11.bin").toStdString());
+  std::filesystem::remove(scratch.filePath("f3.bin").toStdString());
+  emit menu->aboutToShow();
+  EXPECT_EQ(menu->actions().size(), RecentFilesKept - 2);
+  EXPECT_FALSE(RecentFiles().contains(scratch.filePath("f11.bin")));
+  EXPECT_FALSE(RecentFiles().contains(scratch.filePath("f3.bin")));
 }
 
 TEST_F(ViewTest, AFileDroppedOntoTheWindowIsOpened) {
@@ -188,6 +199,38 @@ TEST_F(EditorWindowTest, BytesPerRowAreChosenInTheViewMenuAndKept) {
   EXPECT_EQ(editor.bytesPerLine(), 8);
   TEditorWindow again;
   EXPECT_EQ(again.Editor()->bytesPerLine(), 8);
+}
+
+// Ctrl+S on a read-only document says why it writes nothing and offers Save As; declined, the
+// file stays as it was.
+TEST_F(EditorWindowTest, SaveOfAReadOnlyDocumentSaysWhyAndOffersSaveAs) {
+  const QString name = scratch.filePath("ro.bin");
+  std::ofstream(name.toStdString(), std::ios::binary) << "abcd";
+  std::filesystem::permissions(name.toStdString(), std::filesystem::perms(0444));
+  ASSERT_TRUE(window->OpenFile(name));
+  Trigger("Save");
+  EXPECT_EQ(NextMessage(), "\"ro.bin\" is open read-only, so Save does not write it. Save the bytes under another name?");
+  std::ifstream in(name.toStdString(), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "abcd");
+}
+
+// A change of the file by another program is noticed when it happens: the status bar says so
+// without taking the keys, and its button reloads. The window's own save is no such change.
+TEST_F(EditorWindowTest, AChangeOfTheFileOnTheDiskIsOfferedForReload) {
+  ASSERT_NO_FATAL_FAILURE(Open("abcd"));
+  auto* notice = Part<QLabel>("diskNotice");
+  auto* reload = Part<QPushButton>("diskReload");
+  ASSERT_TRUE(window->SaveFile(scratch.filePath("data.bin")));
+  std::ofstream(scratch.filePath("data.bin").toStdString(), std::ios::binary | std::ios::trunc) << "theirs!";
+  for (int i = 0; i < 500 && !notice->isVisible(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  ASSERT_TRUE(notice->isVisible()) << "the change was not noticed";
+  EXPECT_TRUE(reload->isVisible());
+  EXPECT_EQ(reload->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(Bytes(), "abcd");
+  reload->click();
+  Settle();
+  EXPECT_EQ(Bytes(), "theirs!");
+  EXPECT_FALSE(notice->isVisible());
 }
 
 }  // namespace
