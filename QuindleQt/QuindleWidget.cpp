@@ -130,7 +130,7 @@ bool QuindleWidgetPrivate::CheckRange(const char* operation, qint64 offset, qint
 bool QuindleWidgetPrivate::CheckNewSize(const char* operation, qint64 size) const {
   if (size > MaxDataSize)
     return Fail(QStringLiteral("%1: the data cannot grow to %2 bytes: at most %3 bytes fit").arg(operation).arg(size).arg(MaxDataSize));
-  if (size < 1) return Fail(QStringLiteral("%1: the data cannot lose every byte").arg(operation));
+  if (size < 1 && !Control->GetAllowEmpty()) return Fail(QStringLiteral("%1: the data cannot lose every byte").arg(operation));
   return true;
 }
 
@@ -173,6 +173,13 @@ QuindleWidget::QuindleWidget(QWidget* parent) : QWidget(parent), d(std::make_uni
 
   d->Control = std::make_unique<TWidgetQuindle>(*this, &QuindleWidget::reportChanges);
   TQuindle& control = *d->Control;
+  // The editing rules users of other editors expect; the control's own are each a switch away.
+  control.SetAllowEmpty(true);
+  control.SetAppendAtEnd(true);
+  control.SetExclusiveSelection(true);
+  control.SetPasteOverwrites(true);
+  control.SetDoubleClickSelects(true);
+  control.SetArrowsStepBytes(true);
   backend.SetHostWidget(control, this);
   // A control made in code gets the default font and cell the way one read from a form does.
   static_cast<TComponent&>(control).Loaded();
@@ -435,7 +442,8 @@ QString QuindleWidget::errorString() const { return d->ErrorString; }
 qint64 QuindleWidget::cursorPosition() const { return d->Control->GetOffset(); }
 
 bool QuindleWidget::setCursorPosition(qint64 position) {
-  if (!d->CheckOffset("setCursorPosition", position, dataSize() - 1)) return false;
+  const qint64 last = d->Control->GetAppendAtEnd() ? dataSize() : dataSize() - 1;
+  if (!d->CheckOffset("setCursorPosition", position, last)) return false;
   d->Control->SetOffset(static_cast<int32_t>(position));
   return d->Succeed();
 }

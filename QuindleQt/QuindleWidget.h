@@ -144,6 +144,20 @@ class QUINDLE_QT_EXPORT QuindleWidget : public QWidget {
   Q_PROPERTY(bool showAddress READ showAddress WRITE setShowAddress NOTIFY showAddressChanged)
   /// Whether the character column is shown.
   Q_PROPERTY(bool showCharacters READ showCharacters WRITE setShowCharacters NOTIFY showCharactersChanged)
+  // The editing rules: on by default in the widget, as users of other editors expect; each off
+  // gives the control's own rule.
+  /// Whether the data may be empty (no byte at all; typing makes the first).
+  Q_PROPERTY(bool allowEmpty READ allowEmpty WRITE setAllowEmpty RESET resetAllowEmpty NOTIFY editingRulesChanged)
+  /// Whether the caret may stand behind the last byte, where typing appends.
+  Q_PROPERTY(bool appendAtEnd READ appendAtEnd WRITE setAppendAtEnd RESET resetAppendAtEnd NOTIFY editingRulesChanged)
+  /// Whether a selection made by keys or the mouse leaves the caret's byte out.
+  Q_PROPERTY(bool exclusiveSelection READ exclusiveSelection WRITE setExclusiveSelection RESET resetExclusiveSelection NOTIFY editingRulesChanged)
+  /// Whether paste writes over the bytes in overwrite mode (and inserts in insert mode).
+  Q_PROPERTY(bool pasteOverwrites READ pasteOverwrites WRITE setPasteOverwrites RESET resetPasteOverwrites NOTIFY editingRulesChanged)
+  /// Whether a double click selects the byte (hex) or the run of printable characters (characters).
+  Q_PROPERTY(bool doubleClickSelects READ doubleClickSelects WRITE setDoubleClickSelects RESET resetDoubleClickSelects NOTIFY editingRulesChanged)
+  /// Whether Left and Right step by whole bytes in the hex column.
+  Q_PROPERTY(bool arrowsStepBytes READ arrowsStepBytes WRITE setArrowsStepBytes RESET resetArrowsStepBytes NOTIFY editingRulesChanged)
   // The state of the editing session: not part of a form.
   /// The offset of the byte the caret is on.
   Q_PROPERTY(qint64 cursorPosition READ cursorPosition WRITE setCursorPosition NOTIFY cursorPositionChanged DESIGNABLE false STORED false)
@@ -204,13 +218,13 @@ class QUINDLE_QT_EXPORT QuindleWidget : public QWidget {
   /// Room for a few cells and three rows.
   QSize minimumSizeHint() const override;
 
-  // ---- the bytes. The control always holds at least one byte and at most 2147483647; a call
-  // that would leave that, or names bytes outside the data, changes nothing and answers false
-  // (or an empty array) with the reason in errorString(). Every call that can fail sets
-  // errorString(), to "" when it succeeds.
+  // ---- the bytes: at most 2147483647, and at least one while allowEmpty is off. A call that
+  // would leave that, or names bytes outside the data, changes nothing and answers false (or an
+  // empty array) with the reason in errorString(). Every call that can fail sets errorString(),
+  // to "" when it succeeds.
 
   /// Takes the bytes as the new content: caret on byte 0, no selection, a new history, not
-  /// modified. Empty data loads as the one byte 0x00.
+  /// modified. Empty data is empty (the one byte 0x00 while allowEmpty is off).
   bool setData(const QByteArray& data);
   /// A copy of every byte.
   QByteArray data() const;
@@ -224,7 +238,7 @@ class QUINDLE_QT_EXPORT QuindleWidget : public QWidget {
   bool saveFile(const QString& fileName);
   /// Inserts the bytes before offset (0 to dataSize()), as one undoable change.
   bool insert(qint64 offset, const QByteArray& bytes);
-  /// Removes length bytes from offset, as one undoable change; not every byte.
+  /// Removes length bytes from offset, as one undoable change (every byte only while allowEmpty).
   bool remove(qint64 offset, qint64 length);
   /// Overwrites the bytes from offset with bytes, which must end inside the data.
   bool replace(qint64 offset, const QByteArray& bytes);
@@ -291,6 +305,45 @@ class QUINDLE_QT_EXPORT QuindleWidget : public QWidget {
   bool showCharacters() const;
   /// Shows or hides the character column; the caret stays in the hex column while it is hidden.
   void setShowCharacters(bool show);
+
+  // ---- the editing rules, on by default (see the properties)
+
+  /// Whether the data may be empty.
+  bool allowEmpty() const;
+  /// Lets the data be empty, or keeps at least one byte.
+  void setAllowEmpty(bool allow);
+  /// Back to the widget's default, on.
+  void resetAllowEmpty() { setAllowEmpty(true); }
+  /// Whether the caret may stand behind the last byte.
+  bool appendAtEnd() const;
+  /// Lets the caret stand behind the last byte, where typing appends.
+  void setAppendAtEnd(bool append);
+  /// Back to the widget's default, on.
+  void resetAppendAtEnd() { setAppendAtEnd(true); }
+  /// Whether a selection leaves the caret's byte out.
+  bool exclusiveSelection() const;
+  /// Makes a selection by keys or mouse end before the caret's byte, or take it in.
+  void setExclusiveSelection(bool exclusive);
+  /// Back to the widget's default, on.
+  void resetExclusiveSelection() { setExclusiveSelection(true); }
+  /// Whether paste writes over the bytes in overwrite mode.
+  bool pasteOverwrites() const;
+  /// Makes paste in overwrite mode write over the bytes, or insert them.
+  void setPasteOverwrites(bool overwrites);
+  /// Back to the widget's default, on.
+  void resetPasteOverwrites() { setPasteOverwrites(true); }
+  /// Whether a double click selects.
+  bool doubleClickSelects() const;
+  /// Makes a double click select the byte or the run of characters, or nothing.
+  void setDoubleClickSelects(bool selects);
+  /// Back to the widget's default, on.
+  void resetDoubleClickSelects() { setDoubleClickSelects(true); }
+  /// Whether Left and Right step by whole bytes in the hex column.
+  bool arrowsStepBytes() const;
+  /// Makes Left and Right step by bytes, or by digits, in the hex column.
+  void setArrowsStepBytes(bool bytes);
+  /// Back to the widget's default, on.
+  void resetArrowsStepBytes() { setArrowsStepBytes(true); }
 
   // ---- bookmarks: ten of them, 0 to 9, each on a byte (Ctrl+Shift+digit sets one at the caret,
   // Ctrl+digit goes to it). An index or offset outside answers false with the reason.
@@ -503,7 +556,8 @@ class QUINDLE_QT_EXPORT QuindleWidget : public QWidget {
   void paste();
   /// Selects every byte.
   void selectAll();
-  /// Puts the caret on the byte at position (0 to dataSize() - 1) and scrolls to it.
+  /// Puts the caret on the byte at position (0 to dataSize() - 1, or dataSize() behind the last
+  /// byte with appendAtEnd) and scrolls to it.
   bool setCursorPosition(qint64 position);
 
  signals:
@@ -550,6 +604,8 @@ class QUINDLE_QT_EXPORT QuindleWidget : public QWidget {
   void showAddressChanged(bool show);
   /// showCharacters() changed.
   void showCharactersChanged(bool show);
+  /// One of the editing rules changed.
+  void editingRulesChanged();
   /// isModified() changed.
   void modificationChanged(bool modified);
   /// canUndo() changed.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // QuindleWidget's row layout: bytes per line (set or fitting the width), the address shown for
-// the first byte and its digits, and which columns are shown; each a property that says when it
-// changed, with refusals that say why.
+// the first byte and its digits, and which columns are shown; and its editing rules. Each a
+// property that says when it changed, with refusals that say why.
 #include "QuindleQt/QuindleWidgetPrivate.h"
 
 using namespace quindle;
@@ -66,3 +66,22 @@ void QuindleWidget::setShowCharacters(bool show) {
   emit showCharactersChanged(show);
   reportChanges();
 }
+
+// Each editing rule: its reader and its writer, which says when it changed.
+#define QUINDLE_EDITING_RULE(name, Name)                                 \
+  bool QuindleWidget::name() const { return d->Control->Get##Name(); } \
+  void QuindleWidget::set##Name(bool on) {                             \
+    if (on == name()) return;                                          \
+    d->Control->Set##Name(on);                                         \
+    emit editingRulesChanged();                                        \
+    reportChanges();                                                   \
+  }
+
+QUINDLE_EDITING_RULE(allowEmpty, AllowEmpty)
+QUINDLE_EDITING_RULE(appendAtEnd, AppendAtEnd)
+QUINDLE_EDITING_RULE(exclusiveSelection, ExclusiveSelection)
+QUINDLE_EDITING_RULE(pasteOverwrites, PasteOverwrites)
+QUINDLE_EDITING_RULE(doubleClickSelects, DoubleClickSelects)
+QUINDLE_EDITING_RULE(arrowsStepBytes, ArrowsStepBytes)
+
+#undef QUINDLE_EDITING_RULE

@@ -3,7 +3,7 @@
 # Builds the libFuzzer harnesses with clang (build/fuzz), replays each harness's committed seed
 # corpus (fuzz/corpus/<harness>), then fuzzes each for SECONDS (default 60), one after the other.
 # New inputs gather in build/fuzz/grown/<harness>; a finding is written to build/fuzz/findings/ and
-# makes the script fail. FUZZ_HARNESSES narrows the run ("form search operations analysis store").
+# makes the script fail. FUZZ_HARNESSES narrows the run ("form search operations analysis store structures").
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 case "${1:-}" in
@@ -14,10 +14,10 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]]; then
   echo "fuzz.sh: SECONDS must be a whole number, not \"$seconds\"" >&2
   exit 2
 fi
-harnesses=${FUZZ_HARNESSES:-form search operations analysis store}
+harnesses=${FUZZ_HARNESSES:-form search operations analysis store structures}
 build=$root/build/fuzz
 
-"$root/scripts/deps.sh" clang libclang-rt-14-dev cmake ninja-build
+"$root/scripts/deps.sh" clang libclang-rt-14-dev cmake ninja-build libyaml-cpp-dev
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUINDLE_BUILD_FUZZ=ON -DQUINDLE_BUILD_TESTS=OFF -DQUINDLE_BUILD_APPS=OFF -DQUINDLE_BUILD_QT=OFF >/dev/null
 targets=()

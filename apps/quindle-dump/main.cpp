@@ -9,6 +9,7 @@
 #include "analysis/ByteStats.h"
 #include "analysis/Hashes.h"
 #include "analysis/StringScan.h"
+#include "StructureParser.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <iostream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -40,6 +42,7 @@ namespace {
 constexpr const char* kUsage = "usage: quindle-dump [--no-address] [--select START:LENGTH] FILE";
 constexpr const char* kHelp =
     "usage: quindle-dump [--no-address] [--select START:LENGTH] FILE\n"
+    "       quindle-dump --structure DEF.ksy FILE\n"
     "Prints FILE as hex-dump lines of 16 bytes: the address, the bytes in hex and as characters.\n"
     "FILE may be - (or /dev/stdin) for standard input, a pipe or a device; it is read to its end.\n"
     "\n"
@@ -59,6 +62,8 @@ constexpr const char* kHelp =
     "                          adler32 print their value most significant digit first\n"
     "  --stats                 the count of bytes by class (zero, printable ASCII 0x20..0x7E, other\n"
     "                          control, high 0x80..0xFF) and the entropy in bits per byte\n"
+    "  --structure DEF.ksy     print FILE parsed with the structure definition DEF.ksy,\n"
+    "                          one field a line: path, offset, size, value\n"
     "\n"
     "  --help                  show this help and exit\n"
     "  --version               show the version and exit\n";
@@ -89,6 +94,7 @@ struct TArguments {
   std::string SelectionText;
   uint64_t SelStart = 0;
   uint64_t SelLength = 0;
+  std::string StructureFile;  // a .ksy definition: print the parsed tree instead of the dump
   bool Help = false;
   bool Version = false;
 };
@@ -187,6 +193,9 @@ TArguments ParseArguments(int argc, char** argv) {
       ParseSelection(args, argv[++i]);
     } else if (arg.starts_with("--select=") || arg.starts_with("--selection=")) {
       ParseSelection(args, arg.substr(arg.find('=') + 1));
+    } else if (arg == "--structure") {
+      if (i + 1 >= argc) throw TDumpError("--structure needs DEF.ksy");
+      args.StructureFile = argv[++i];
     } else if (arg == "--strings") {
       SetMode(args, TMode::Strings);
     } else if (arg == "--stats") {
@@ -211,6 +220,8 @@ TArguments ParseArguments(int argc, char** argv) {
   if (args.Mode != TMode::Dump && (args.HasSelection || !args.WithAddress))
     throw TDumpError("--select and --no-address go with the hex dump, not with --strings, --hash or --stats");
   if (!haveFile) throw TDumpError(kUsage);
+  if (!args.StructureFile.empty() && (args.HasSelection || !args.WithAddress || args.Mode != TMode::Dump))
+    throw TDumpError("--structure takes no --select, --no-address, --strings, --hash or --stats");
   return args;
 }
 
@@ -434,6 +445,12 @@ int main(int argc, char** argv) {
     if (args.Version) {
       std::puts("quindle-dump " QUINDLE_VERSION " (" QUINDLE_LICENSE " licence)");
       return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (!args.StructureFile.empty()) {
+      structures::DumpStructure(args.StructureFile, args.FileName, std::cout);
+      std::cout.flush();
+      if (!std::cout) throw TDumpError(std::string("cannot write: ") + std::strerror(errno));
+      return 0;
     }
     Run(args);
     return 0;

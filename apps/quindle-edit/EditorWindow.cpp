@@ -72,6 +72,14 @@ TEditorWindow::TEditorWindow() {
   statusBar()->addPermanentWidget(FReadOnlyLabel);
   statusBar()->addPermanentWidget(FSizeLabel);
   statusBar()->addPermanentWidget(FModifiedLabel);
+  // The editor keeps the control's own editing rules for now: its empty document, typing and
+  // selections are its own until it moves onto the widget's.
+  FEditor->setAllowEmpty(false);
+  FEditor->setAppendAtEnd(false);
+  FEditor->setExclusiveSelection(false);
+  FEditor->setPasteOverwrites(false);
+  FEditor->setDoubleClickSelects(false);
+  FEditor->setArrowsStepBytes(false);
   BuildMenus();
   InstallEditorFeatures(*this);
   connect(FEditor, &QuindleWidget::dataChanged, this, [this] {

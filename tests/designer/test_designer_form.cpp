@@ -48,6 +48,11 @@ TEST_F(DesignerFormTest, FormRecreatesTheControlsStoredProperties) {
   EXPECT_EQ(control->GetAddressWidth(), 12);
   EXPECT_TRUE(control->GetShowAddress());
   EXPECT_FALSE(control->GetShowCharacters());
+  // The widget's editing rules, on unless the form turns them off.
+  EXPECT_FALSE(control->GetArrowsStepBytes());
+  EXPECT_FALSE(control->GetExclusiveSelection());
+  EXPECT_TRUE(control->GetAllowEmpty());
+  EXPECT_TRUE(control->GetAppendAtEnd());
 }
 
 TEST_F(DesignerFormTest, FormFontIsTakenAndMeasured) {

@@ -274,7 +274,10 @@ TEST_F(QuindleWidgetTest, SetDataStartsAnUnmodifiedDocumentWithTheCaretOnTheFirs
   EXPECT_EQ(widget->data(), QByteArray("ABCDEFGH"));
   EXPECT_EQ(widget->dataSize(), 8);
   EXPECT_EQ(widget->errorString(), "");
-  // The control holds at least one byte: empty data is the one byte 0x00.
+  // Empty data is empty; under the control's own rule it is the one byte 0x00.
+  ASSERT_TRUE(widget->setData(QByteArray()));
+  EXPECT_EQ(widget->dataSize(), 0);
+  widget->setAllowEmpty(false);
   ASSERT_TRUE(widget->setData(QByteArray()));
   EXPECT_EQ(widget->data(), QByteArray(1, '\0'));
 }
@@ -332,6 +335,9 @@ TEST_F(QuindleWidgetTest, OverwritingBytesWithTheSameBytesIsNoChange) {
 }
 
 TEST_F(QuindleWidgetTest, ValuesOutsideTheDataAreRefusedWithTheReasonAndChangeNothing) {
+  // Under the control's own rules, which keep a byte and the caret on one.
+  widget->setAllowEmpty(false);
+  widget->setAppendAtEnd(false);
   widget->setData("ABCDEFGH");
   widget->setCursorPosition(3);
   widget->setSelection(1, 2);
@@ -487,13 +493,17 @@ TEST_F(QuindleWidgetTest, CutCopyAndPasteMoveTheSelectedBytesThroughTheClipboard
   widget->setCursorPosition(5);
   widget->setSelection(0, 0);
   Record();
-  widget->paste();
-  EXPECT_EQ(widget->data(), QByteArray("ABCDEBCF"));
+  widget->paste();  // in overwrite mode over the bytes from the caret on, growing the data
+  EXPECT_EQ(widget->data(), QByteArray("ABCDEBC"));
+  widget->setOverwriteMode(false);
+  widget->setCursorPosition(5);
+  widget->paste();  // inserted in insert mode
+  EXPECT_EQ(widget->data(), QByteArray("ABCDEBCBC"));
   widget->setSelection(0, 3);
   widget->cut();
-  EXPECT_EQ(widget->data(), QByteArray("DEBCF"));
+  EXPECT_EQ(widget->data(), QByteArray("DEBCBC"));
   const std::vector<std::string> emitted = Signals();
-  EXPECT_EQ(std::count(emitted.begin(), emitted.end(), "data"), 2);
+  EXPECT_EQ(std::count(emitted.begin(), emitted.end(), "data"), 3);
   EXPECT_NE(std::find(emitted.begin(), emitted.end(), "selection -1 0"), emitted.end());
 }
 

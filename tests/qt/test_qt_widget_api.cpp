@@ -33,6 +33,13 @@ class QuindleWidgetApiTest : public QuindleWidgetTest {
     QTest::keyClicks(Screen(), text);
     Settle();
   }
+  // A point of the control's client area as the top-level window has it, for mouse events that
+  // Qt routes as the window system's (with the buttons held between press and release).
+  QPoint InWindow(int x, int y) { return backend->ClientWidget(hex().Handle())->mapTo(window.get(), QPoint(x, y)); }
+  QPoint CellOf(int row, int column) {
+    const int w = hex().Canvas()->TextWidth("H"), h = hex().Canvas()->TextHeight("H");
+    return InWindow(hex().GetHexAreaLeft() + 3 * column * w + 1, row * h + h / 2);
+  }
   void Wheel(int notches) {
     const QPointF at(50, 50);
     QWheelEvent event(at, Screen()->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton, Qt::NoModifier,
@@ -53,21 +60,27 @@ TEST_F(QuindleWidgetApiTest, EveryKeyClickAndWheelTurnThatMovesTheCaretSaysWhere
     qint64 expected;  // -1: wherever the control put it, as long as the signal says so
   };
   const Case cases[] = {
-      {"Home", [&] { Key(Qt::Key_Home); }, 16},
-      {"End", [&] { Key(Qt::Key_End); }, 31},
+      {"a click on the third row", [&] {  // while the view shows the first rows
+         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, CellOf(2, 3));
+         Settle();
+       }, 35},
+      {"Home", [&] { Key(Qt::Key_Home); }, 32},  // on the row clicked
+      {"End", [&] { Key(Qt::Key_End); }, 47},
       {"Right", [&] { Key(Qt::Key_Right); }, -1},
       {"Down", [&] { Key(Qt::Key_Down); }, -1},
       {"Page Down", [&] { Key(Qt::Key_PageDown); }, -1},
       {"Page Up", [&] { Key(Qt::Key_PageUp); }, -1},
-      {"Ctrl+End", [&] { Key(Qt::Key_End, Qt::ControlModifier); }, 16 * 200 - 1},
+      {"Ctrl+End: behind the last byte", [&] { Key(Qt::Key_End, Qt::ControlModifier); }, 16 * 200},
       {"Ctrl+Home", [&] { Key(Qt::Key_Home, Qt::ControlModifier); }, 0},
-      {"Ctrl+Page Down", [&] { Key(Qt::Key_PageDown, Qt::ControlModifier); }, 16 * 200 - 1},
-      {"a click on the third row", [&] {
-         const TPoint p{hex().GetHexAreaLeft() + 3 * 3 * hex().Canvas()->TextWidth("H") + 1, 2 * hex().Canvas()->TextHeight("H") + 2};
-         QTest::mouseClick(Screen(), Qt::LeftButton, {}, QPoint(p.X, p.Y));
+      {"Ctrl+Page Down", [&] { Key(Qt::Key_PageDown, Qt::ControlModifier); }, 16 * 200},
+      {"the wheel", [&] { Wheel(3); }, -1},
+      {"a drag down two rows", [&] {
+         QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, CellOf(0, 1));
+         QTest::mouseMove(window->windowHandle(), CellOf(2, 5));
+         QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, CellOf(2, 5));
          Settle();
        }, -1},
-      {"the wheel", [&] { Wheel(3); }, -1},
+      {"a load", [&] { widget->setData(QByteArray(16 * 200, 'y')); }, 0},
   };
   QSignalSpy spy(widget, &QuindleWidget::cursorPositionChanged);
   for (const Case& c : cases) {
@@ -82,10 +95,23 @@ TEST_F(QuindleWidgetApiTest, EveryKeyClickAndWheelTurnThatMovesTheCaretSaysWhere
       EXPECT_EQ(spy.count(), 0) << c.name;
       continue;
     }
-    ASSERT_EQ(spy.count(), 1) << c.name;
-    EXPECT_EQ(spy.at(0).at(0).toLongLong(), after) << c.name;
+    // One signal for one step; a drag moves the caret at the press and again as it goes.
+    ASSERT_GE(spy.count(), 1) << c.name;
+    if (std::string(c.name).find("drag") == std::string::npos) {
+      EXPECT_EQ(spy.count(), 1) << c.name;
+    }
+    EXPECT_EQ(spy.last().at(0).toLongLong(), after) << c.name;
     EXPECT_EQ(widget->cursorPosition(), after) << c.name;
   }
+  // The drag's selection was signalled as it stands.
+  widget->setCursorPosition(0);
+  widget->setSelection(0, 0);
+  QSignalSpy selections(widget, &QuindleWidget::selectionChanged);
+  cases[std::size(cases) - 2].input();
+  ASSERT_GE(selections.count(), 1);
+  EXPECT_EQ(selections.last().at(0).toLongLong(), widget->selectionStart());
+  EXPECT_EQ(selections.last().at(1).toLongLong(), widget->selectionLength());
+  EXPECT_GT(widget->selectionLength(), 16);
 }
 
 TEST_F(QuindleWidgetApiTest, EachChangeSaysWhichBytesItTouched) {
@@ -154,6 +180,38 @@ TEST_F(QuindleWidgetApiTest, TheInsertKeySwitchesBetweenOverwritingAndInserting)
   EXPECT_EQ(std::count(emitted.begin(), emitted.end(), "overwrite"), 1);
   EXPECT_EQ(emitted.front(), "insert");
   EXPECT_EQ(emitted.back(), "overwrite");
+}
+
+TEST_F(QuindleWidgetApiTest, TheWidgetsEditingRulesAreThoseOfOtherEditors) {
+  struct Case {
+    const char* name;
+    QByteArray before;
+    std::function<void()> keys;
+    QByteArray after;
+    qint64 selectionLength;
+  };
+  const Case cases[] = {
+      {"typing behind the last byte appends", "ABCD", [&] { Key(Qt::Key_End, Qt::ControlModifier); Type("1234"); },
+       QByteArray("ABCD\x12\x34"), 0},
+      {"an empty document takes its first byte", "", [&] { Type("7"); }, QByteArray("\x70", 1), 0},
+      {"Shift+Down selects one row, not the caret's byte", QByteArray(64, 'x'), [&] { Key(Qt::Key_Down, Qt::ShiftModifier); },
+       QByteArray(64, 'x'), 16},
+      {"Right steps by a byte in the hex column", "ABCD", [&] { Key(Qt::Key_Right); Type("0"); }, QByteArray("A\x02" "CD", 4), 0},
+  };
+  for (const Case& c : cases) {
+    widget->setData(c.before);
+    c.keys();
+    EXPECT_EQ(widget->data(), c.after) << c.name;
+    EXPECT_EQ(widget->selectionLength(), c.selectionLength) << c.name;
+  }
+  // Each is a property with the control's rule a switch away.
+  widget->setData("");
+  EXPECT_EQ(widget->dataSize(), 0);
+  QSignalSpy spy(widget, &QuindleWidget::editingRulesChanged);
+  widget->setAllowEmpty(false);
+  EXPECT_EQ(spy.count(), 1);
+  ASSERT_TRUE(widget->setData(""));
+  EXPECT_EQ(widget->data(), QByteArray(1, '\0')) << "the control's one byte of empty data";
 }
 
 // ---- bookmarks and change marks
