@@ -25,7 +25,7 @@ using namespace host;
 class TCustomQuindle;
 
 /// Raised with "Cannot delete whole buffer" and "Font must have the same width".
-class EQuindle : public Exception {
+class QUINDLE_EXPORT EQuindle : public Exception {
  public:
   using Exception::Exception;
 };
@@ -77,22 +77,22 @@ struct TUtf8Cell {
   char32_t Char = 0;               ///< the character when Kind is ukChar, else 0
 };
 /// How the byte at offset of the size bytes at data reads in UTF-8, looking back up to 3 bytes for the sequence that holds it.
-TUtf8Cell Utf8CellAt(const uint8_t* data, int32_t size, int32_t offset);
+QUINDLE_EXPORT TUtf8Cell Utf8CellAt(const uint8_t* data, int32_t size, int32_t offset);
 /// The mark the UTF-8 style draws on the later bytes of a character (a middle dot).
 constexpr char32_t Utf8ContinuationMark = 0x00B7;
 /// What the UTF-8 style draws for a cell: the character, '.' for a control character or an invalid byte, the continuation mark.
-char32_t Utf8CellGlyph(const TUtf8Cell& cell);
+QUINDLE_EXPORT char32_t Utf8CellGlyph(const TUtf8Cell& cell);
 
 /// Whether every character of the text is a hex digit (true for empty text).
-bool IsHexString(const AnsiString& s);
+QUINDLE_EXPORT bool IsHexString(const AnsiString& s);
 /// Parses hex digits into value; false, value untouched, when a character is not a hex digit.
-bool HexStrToInt(int64_t& value, const AnsiString& s);
+QUINDLE_EXPORT bool HexStrToInt(int64_t& value, const AnsiString& s);
 /// The bytes that hex digits stand for, two digits a byte (an odd last digit reads as 0d); a pair that is not hex gives 0x00.
-AnsiString HexTextToBytes(const AnsiString& s);
+QUINDLE_EXPORT AnsiString HexTextToBytes(const AnsiString& s);
 /// The size in bytes of an integer type.
-int IntTypeSize(TIntegerType t);
+QUINDLE_EXPORT int IntTypeSize(TIntegerType t);
 /// The size in bytes of a floating-point type.
-int FloatTypeSize(TFloatType t);
+QUINDLE_EXPORT int FloatTypeSize(TFloatType t);
 
 // ---- colours -----------------------------------------------------------------------------
 
@@ -106,11 +106,11 @@ struct TCharAttr {
   friend bool operator!=(const TCharAttr& a, const TCharAttr& b) { return !(a == b); }
 };
 /// A colour pair from its fore and back colour.
-TCharAttr GetCharAttr(TColor foreColor, TColor backColor);
+QUINDLE_EXPORT TCharAttr GetCharAttr(TColor foreColor, TColor backColor);
 
 /// The colour set of one control. Index 0 names a pair's back colour, any other its fore colour;
 /// every write repaints the owner.
-class TQuindleColors : public TPersistent {
+class QUINDLE_EXPORT TQuindleColors : public TPersistent {
   HOST_CLASS(TQuindleColors)
  public:
   /// A colour set with the default colours, repainting owner on every change.
@@ -196,7 +196,7 @@ using TQuindleActs = std::vector<TQuindleAct>;
 
 /// The undo/redo history: two rings of limit + 1 slots, advancing in step, so that the undo and the
 /// redo record of one change share a slot index.
-class TQuindleActsMgr : public TObject {
+class QUINDLE_EXPORT TQuindleActsMgr : public TObject {
  public:
   /// A history that keeps up to undoLimit changes.
   explicit TQuindleActsMgr(int32_t undoLimit);
@@ -313,7 +313,7 @@ struct TSearchRange {
 // ---- the control ---------------------------------------------------------------------------
 
 /// The hex-editor control: bytes shown as addresses, hex digits and characters, with editing, undo, selection, bookmarks, clipboard, search and export.
-class TCustomQuindle : public TCustomControl {
+class QUINDLE_EXPORT TCustomQuindle : public TCustomControl {
   HOST_CLASS(TCustomQuindle)
  public:
   /// An empty control with the default colours, font and options, owned by owner (or by nobody).
@@ -1070,7 +1070,7 @@ class TCustomQuindle : public TCustomControl {
 };
 
 /// Holds an update bracket of a control open for its lifetime: BeginUpdate when made, EndUpdate when it goes, also when an exception leaves the scope.
-class TQuindleUpdateLock {
+class QUINDLE_EXPORT TQuindleUpdateLock {
  public:
   /// Opens a bracket on the control.
   explicit TQuindleUpdateLock(TCustomQuindle& control);
@@ -1085,7 +1085,7 @@ class TQuindleUpdateLock {
 };
 
 /// The published control: the class hosts and the designer use.
-class TQuindle : public TCustomQuindle {
+class QUINDLE_EXPORT TQuindle : public TCustomQuindle {
   HOST_CLASS(TQuindle)
  public:
   /// A control owned by owner (or by nobody).
@@ -1093,6 +1093,6 @@ class TQuindle : public TCustomQuindle {
 };
 
 /// The private clipboard format, registered once per process ("Quindle Clipboard Format").
-extern uint16_t CF_QUINDLEDATA;
+extern QUINDLE_EXPORT uint16_t CF_QUINDLEDATA;
 
 }  // namespace quindle

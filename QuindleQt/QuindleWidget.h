@@ -8,6 +8,8 @@
 // interface to those who include its header.
 #pragma once
 
+#include "Quindle/QuindleVersion.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
@@ -30,7 +32,7 @@ class QIODevice;
 
 /// The Qt backend of the process: the one installed, or one made and installed now (it lives as
 /// long as the QApplication). Needs a QApplication.
-quindle::host::TQtBackend& QuindleQtBackend();
+QUINDLE_QT_EXPORT quindle::host::TQtBackend& QuindleQtBackend();
 
 /// How QuindleWidget::indexOfText compares: by default exactly, anywhere (as QByteArray::indexOf).
 struct QuindleTextSearchOptions {
@@ -82,7 +84,7 @@ enum class QuindleExportFormat {
 };
 
 /// The hex-editor control as a Qt widget.
-class QuindleWidget : public QWidget {
+class QUINDLE_QT_EXPORT QuindleWidget : public QWidget {
   Q_OBJECT
   /// The border around the control (stored).
   Q_PROPERTY(BorderStyle borderStyle READ borderStyle WRITE setBorderStyle RESET resetBorderStyle NOTIFY borderStyleChanged)

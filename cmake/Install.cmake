@@ -37,11 +37,13 @@ endif()
 include(${CMAKE_CURRENT_LIST_DIR}/Desktop.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/Manuals.cmake)
 
-# Installed binaries find the platform layer wherever the prefix lies: the package library beside
-# itself, the programs in the library folder next to theirs (unless a program chose its own path).
-if(TARGET quindle_package)
-  set_target_properties(quindle_package PROPERTIES INSTALL_RPATH "$ORIGIN")
-endif()
+# Installed binaries find the libraries wherever the prefix lies: the libraries beside themselves,
+# the programs in the library folder next to theirs (unless a program chose its own path).
+foreach(_target IN ITEMS quindle quindle_qt quindle_package)
+  if(TARGET ${_target})
+    set_target_properties(${_target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  endif()
+endforeach()
 if(QUINDLE_BUILD_APPS)
   file(RELATIVE_PATH _quindle_lib_from_bin ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
   get_property(_quindle_app_dirs DIRECTORY ${PROJECT_SOURCE_DIR}/apps PROPERTY SUBDIRECTORIES)
@@ -58,17 +60,16 @@ if(QUINDLE_BUILD_APPS)
 endif()
 
 # The installation components are the Debian packages' parts: Runtime (the shared libraries),
-# Development (headers, static libraries, link names, CMake and pkg-config files), Programs and
-# Designer.
+# Development (headers, link names, CMake and pkg-config files), Programs and Designer. The
+# libraries installed are the shared ones alone; the static builds of the control and the widget
+# are for this project's tests.
 install(TARGETS ${_quindle_core_targets}
   EXPORT QuindleCoreTargets
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
 if(QUINDLE_EXPORTS_QT)
   install(TARGETS ${_quindle_qt_targets}
     EXPORT QuindleQtTargets
-    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development)
 endif()
 

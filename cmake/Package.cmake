@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # The Debian packages: cpack -G DEB (run in the build tree) makes, as a distribution splits them,
 #   libquindle1                  the shared libraries (with a shlibs file and the ldconfig trigger)
-#   libquindle-dev               headers, static libraries, link names, CMake and pkg-config files
+#   libquindle-dev               headers, link names, CMake and pkg-config files
 #   quindle-edit                 the programs, their manual pages, completions and desktop files
 #   qt6-designer-plugin-quindle  the Qt Designer plugin
 # Each has a Debian changelog and a machine-readable copyright file in its doc folder. They install
@@ -55,8 +55,6 @@ foreach(_package _component IN ZIP_LISTS QUINDLE_DEB_PACKAGES QUINDLE_DEB_COMPON
     DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${_package} COMPONENT ${_component})
 endforeach()
 # lintian's overrides, each with its reason in the file.
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/lintian-overrides-libquindle1
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME libquindle1 COMPONENT Runtime)
 if(TARGET quindle_qt)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/lintian-overrides-libquindle-dev
     DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME libquindle-dev COMPONENT Development)
@@ -82,7 +80,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The packages' own libraries are found where the build made them; the dependencies on them are
 # the component dependencies below.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/host ${PROJECT_BINARY_DIR}/QuindleReg)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/host ${PROJECT_BINARY_DIR}/Quindle
+  ${PROJECT_BINARY_DIR}/QuindleQt ${PROJECT_BINARY_DIR}/QuindleReg)
 # One package's dependencies on another, of the same version.
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS Runtime)
@@ -100,8 +99,8 @@ set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "hex-editor control for C++ and Qt 6 - s
 Quindle shows a block of bytes as addresses, hex digits and characters, with
 editing, undo, selection, bookmarks, searches and hex-dump export.
 .
-This package holds the shared libraries: the platform layer and the package
-library with the control.")
+This package holds the shared libraries: the control, its Qt 6 widget with the
+Qt backend, the platform layer and the design-time package library.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libquindle-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
@@ -110,9 +109,9 @@ set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "hex-editor control for C++ and Qt 6
 Quindle shows a block of bytes as addresses, hex digits and characters, with
 editing, undo, selection, bookmarks, searches and hex-dump export.
 .
-This package holds the headers, the static libraries of the control and of
-its Qt widget, the CMake package Quindle (components Core, Qt and Designer)
-and the pkg-config modules quindle and quindle-qt.")
+This package holds the headers, the link names of the shared libraries, the
+CMake package Quindle (components Core, Qt and Designer) and the pkg-config
+modules quindle and quindle-qt.")
 
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME quindle-edit)
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION editors)

@@ -78,7 +78,7 @@ struct TScrollBarState {
   }
 };
 
-class THostBackend {
+class QUINDLE_HOST_EXPORT THostBackend {
  public:
   virtual ~THostBackend() = default;
   virtual const char* Name() const = 0;

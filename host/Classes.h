@@ -17,7 +17,7 @@ enum TSeekOrigin { soBeginning = 0, soCurrent = 1, soEnd = 2 };
 // A sequence of bytes with a position. Read and Write move as many bytes as they can and
 // say how many; ReadBuffer and WriteBuffer raise EReadError / EWriteError on a short transfer.
 // Size is -1 for a stream that cannot tell it (a pipe, a device).
-class TStream : public TObject {
+class QUINDLE_HOST_EXPORT TStream : public TObject {
  public:
   virtual int64_t Read(void* buffer, int64_t count) = 0;
   virtual int64_t Write(const void* buffer, int64_t count) = 0;
@@ -36,7 +36,7 @@ class TStream : public TObject {
 // One contiguous growable block. Memory() may move whenever the size changes; SetSize keeps the
 // bytes that remain (new bytes are undefined). Growing beyond what can be allocated raises
 // EOutOfMemory and leaves the stream as it was.
-class TMemoryStream : public TStream {
+class QUINDLE_HOST_EXPORT TMemoryStream : public TStream {
  public:
   TMemoryStream() = default;
   ~TMemoryStream() override;
@@ -80,7 +80,7 @@ class TMemoryStream : public TStream {
 
 // A stream of a fixed size that is only read: the position and seeking live here, the bytes come
 // from ReadAt. Writes move nothing.
-class TReadOnlyStream : public TStream {
+class QUINDLE_HOST_EXPORT TReadOnlyStream : public TStream {
  public:
   explicit TReadOnlyStream(int64_t size) : FSize(size) {}
 
@@ -110,7 +110,7 @@ constexpr uint16_t fmCreate = 0xFF00;
 // pipe, a socket, a character device), whose end is only found by reading. Read waits for bytes
 // that are not there yet and raises EReadError, naming the stream and the system's reason, when
 // the system reports a failure.
-class THandleStream : public TStream {
+class QUINDLE_HOST_EXPORT THandleStream : public TStream {
  public:
   THandleStream(int handle, std::string name) : FHandle(handle), FName(std::move(name)) {}
 
@@ -133,7 +133,7 @@ class THandleStream : public TStream {
 // A file opened by name. Opening raises EFOpenError, creating EFCreateError, both with a message
 // that names the file and the system's reason. Opening never waits; a named pipe opened for
 // reading waits at its first read for a writer to come, and ends once its writers have gone.
-class TFileStream : public THandleStream {
+class QUINDLE_HOST_EXPORT TFileStream : public THandleStream {
  public:
   TFileStream(const std::string& fileName, uint16_t mode);
   ~TFileStream() override;
@@ -164,7 +164,7 @@ class TFileStream : public THandleStream {
 using TLineBuilder = std::function<void(int index, AnsiString& line)>;
 
 // A list of text lines with nested update brackets.
-class TStrings : public TPersistent {
+class QUINDLE_HOST_EXPORT TStrings : public TPersistent {
  public:
   virtual int Count() const = 0;
   virtual AnsiString Get(int index) const = 0;
@@ -192,7 +192,7 @@ class TStrings : public TPersistent {
   int FUpdateCount = 0;
 };
 
-class TStringList : public TStrings {
+class QUINDLE_HOST_EXPORT TStringList : public TStrings {
  public:
   int Count() const override { return static_cast<int>(FItems.size()); }
   AnsiString Get(int index) const override { return FItems.at(index); }

@@ -94,7 +94,7 @@ class TWinControl;
 
 // A visible element with bounds, font, colour and the virtual event methods; every event method
 // fires the host's event of the same name.
-class TControl : public TComponent {
+class QUINDLE_HOST_EXPORT TControl : public TComponent {
   HOST_CLASS(TControl)
  public:
   explicit TControl(TComponent* owner);
@@ -191,7 +191,7 @@ class TControl : public TComponent {
 };
 
 // A control with a window of its own: handle, focus, keyboard, scroll bars, window styles.
-class TWinControl : public TControl {
+class QUINDLE_HOST_EXPORT TWinControl : public TControl {
   HOST_CLASS(TWinControl)
  public:
   explicit TWinControl(TComponent* owner);
@@ -254,7 +254,7 @@ class TWinControl : public TControl {
 };
 
 // A windowed control that paints itself on its own canvas.
-class TCustomControl : public TWinControl {
+class QUINDLE_HOST_EXPORT TCustomControl : public TWinControl {
   HOST_CLASS(TCustomControl)
  public:
   explicit TCustomControl(TComponent* owner);

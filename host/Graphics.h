@@ -69,7 +69,7 @@ constexpr int MaxFontSize = MaxFontHeight * 72 / ScreenPixelsPerInch;
 
 // A font description. Size (points) and Height (pixels; negative means character height) are
 // two views of one value: setting either recomputes the other. Every change calls OnChange.
-class TFont : public TPersistent {
+class QUINDLE_HOST_EXPORT TFont : public TPersistent {
   HOST_CLASS(TFont)
  public:
   TFont();
@@ -106,7 +106,7 @@ class TFont : public TPersistent {
   TColor FColor = clWindowText;
 };
 
-class TBrush {
+class QUINDLE_HOST_EXPORT TBrush {
  public:
   TColor Color = clWhite;
 };
@@ -115,7 +115,7 @@ class TWinControl;
 
 // Draws at once on the window of its control (nothing is deferred). While the control has no
 // window, drawing does nothing; measuring works whenever the font exists.
-class TCanvas : public TObject {
+class QUINDLE_HOST_EXPORT TCanvas : public TObject {
  public:
   explicit TCanvas(TWinControl* control);
   ~TCanvas() override;

@@ -3,6 +3,8 @@
 // hierarchy, the root object with run-time class identity, and components with owners.
 #pragma once
 
+#include "Quindle/QuindleVersion.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -51,7 +53,7 @@ inline TRect Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
 AnsiString IntToHex(uint64_t value, int digits);
 
 // The base exception with a message text.
-class Exception : public std::exception {
+class QUINDLE_HOST_EXPORT Exception : public std::exception {
  public:
   explicit Exception(std::string message) : FMessage(std::move(message)) {}
   const std::string& Message() const noexcept { return FMessage; }
@@ -61,18 +63,18 @@ class Exception : public std::exception {
   std::string FMessage;
 };
 
-class EStreamError : public Exception { using Exception::Exception; };
-class EFOpenError : public EStreamError { using EStreamError::EStreamError; };
-class EFCreateError : public EStreamError { using EStreamError::EStreamError; };
-class EReadError : public EStreamError { using EStreamError::EStreamError; };
-class EWriteError : public EStreamError { using EStreamError::EStreamError; };
-class EOutOfMemory : public Exception { using Exception::Exception; };
-class EInvalidCast : public Exception { using Exception::Exception; };
-class EInvalidOperation : public Exception { using Exception::Exception; };
-class EArgumentError : public Exception { using Exception::Exception; };
-class EClipboardException : public Exception { using Exception::Exception; };
+class QUINDLE_HOST_EXPORT EStreamError : public Exception { using Exception::Exception; };
+class QUINDLE_HOST_EXPORT EFOpenError : public EStreamError { using EStreamError::EStreamError; };
+class QUINDLE_HOST_EXPORT EFCreateError : public EStreamError { using EStreamError::EStreamError; };
+class QUINDLE_HOST_EXPORT EReadError : public EStreamError { using EStreamError::EStreamError; };
+class QUINDLE_HOST_EXPORT EWriteError : public EStreamError { using EStreamError::EStreamError; };
+class QUINDLE_HOST_EXPORT EOutOfMemory : public Exception { using Exception::Exception; };
+class QUINDLE_HOST_EXPORT EInvalidCast : public Exception { using Exception::Exception; };
+class QUINDLE_HOST_EXPORT EInvalidOperation : public Exception { using Exception::Exception; };
+class QUINDLE_HOST_EXPORT EArgumentError : public Exception { using Exception::Exception; };
+class QUINDLE_HOST_EXPORT EClipboardException : public Exception { using Exception::Exception; };
 // An operation that its caller asked to stop before it was done; nothing it would change has changed.
-class EAbort : public Exception { using Exception::Exception; };
+class QUINDLE_HOST_EXPORT EAbort : public Exception { using Exception::Exception; };
 
 class TObject;
 class TComponent;
@@ -101,7 +103,7 @@ using TClass = const TClassInfo*;
   ::quindle::host::TClass ClassType() const override { return &StaticClass(); }
 
 // The root object.
-class TObject {
+class QUINDLE_HOST_EXPORT TObject {
  public:
   TObject() = default;
   TObject(const TObject&) = delete;
@@ -123,7 +125,7 @@ T* As(TObject* object) {
 }
 
 // The streamable base: objects whose published properties a form file stores.
-class TPersistent : public TObject {
+class QUINDLE_HOST_EXPORT TPersistent : public TObject {
   HOST_CLASS(TPersistent)
  public:
   // Copies the state of source; the base raises EInvalidCast for classes that cannot be assigned.
@@ -139,7 +141,7 @@ enum TComponentStateFlag : uint32_t {
 using TComponentState = uint32_t;
 
 // A component may have an owner, which destroys it with itself.
-class TComponent : public TPersistent {
+class QUINDLE_HOST_EXPORT TComponent : public TPersistent {
   HOST_CLASS(TComponent)
  public:
   explicit TComponent(TComponent* owner);

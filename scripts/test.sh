@@ -13,7 +13,7 @@ packages=(g++ cmake ninja-build pkg-config dpkg-dev libgtest-dev libgmock-dev li
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools qt6-tools-private-dev libqt6opengl6-dev designer-qt6
   libgl-dev fontconfig xvfb xauth xdotool xclip fonts-dejavu-core doxygen libx11-dev
   lintian librsvg2-bin appstream desktop-file-utils man-db gzip
-  zlib1g-dev libxxhash-dev xxhash binutils python3 libyaml-cpp-dev)
+  zlib1g-dev libxxhash-dev xxhash binutils python3 libyaml-cpp-dev abigail-tools)
 [ "$stress" = 1 ] && packages+=(stress-ng)
 "$root/scripts/deps.sh" "${packages[@]}"
 

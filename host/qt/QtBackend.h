@@ -24,18 +24,18 @@ class QWidget;
 namespace quindle::host {
 
 // The MIME type under which a clipboard format registered by name travels between programs.
-std::string ClipboardMimeType(const std::string& formatName);
+QUINDLE_QT_EXPORT std::string ClipboardMimeType(const std::string& formatName);
 
 // The virtual-key code of a Qt key (0 when the layer has none). scanCode is the X keycode of the
 // physical key where known (0 elsewhere); it tells the digit row apart when Shift changed the key.
-WORD VirtualKeyOfQtKey(int qtKey, Qt::KeyboardModifiers modifiers, quint32 scanCode);
+QUINDLE_QT_EXPORT WORD VirtualKeyOfQtKey(int qtKey, Qt::KeyboardModifiers modifiers, quint32 scanCode);
 // The layer's shift state of Qt modifiers and buttons.
-TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+QUINDLE_QT_EXPORT TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
 // The 8-bit characters a key event makes in the system code page: Ctrl with a letter gives 1 to
 // 26, Alt gives none, Delete and the keys without text give none.
-std::string CharactersOfKeyEvent(const QKeyEvent& event);
+QUINDLE_QT_EXPORT std::string CharactersOfKeyEvent(const QKeyEvent& event);
 
-class TQtBackend : public THostBackend {
+class QUINDLE_QT_EXPORT TQtBackend : public THostBackend {
  public:
   // Needs a QApplication. Install it with SetBackend; uninstall before destroying it.
   TQtBackend();
