@@ -6,6 +6,7 @@
 #include "EditorWindow.h"
 #include "BookmarksDock.h"
 #include "BytesPerRow.h"
+#include "ChecksumsDialog.h"
 #include "ContextMenu.h"
 #include "ExportFormats.h"
 #include "FindAllPanel.h"
@@ -14,6 +15,8 @@
 #include "InspectorDock.h"
 #include "RecentFiles.h"
 #include "ReplaceDialog.h"
+#include "StatisticsDock.h"
+#include "StringsDock.h"
 #include "Theme.h"
 #include "WindowLayout.h"
 #include "WindowSettings.h"
@@ -34,6 +37,8 @@ void NoteFileTaken(TEditorWindow& window, const QString& fileName) {
   if (!fileName.isEmpty()) RememberRecentFile(fileName);
   if (auto* inspector = static_cast<TInspectorDock*>(window.findChild<QDockWidget*>("inspectorDock"))) inspector->Refresh(true);
   if (auto* bookmarks = static_cast<TBookmarksDock*>(window.findChild<QDockWidget*>("bookmarksDock"))) bookmarks->Refresh();
+  if (auto* strings = static_cast<TStringsDock*>(window.findChild<QDockWidget*>("stringsDock"))) strings->Refresh();
+  if (auto* statistics = static_cast<TStatisticsDock*>(window.findChild<QDockWidget*>("statisticsDock"))) statistics->Refresh();
 }
 
 void InstallEditorFeatures(TEditorWindow& window) {
@@ -49,6 +54,9 @@ void InstallEditorFeatures(TEditorWindow& window) {
   InstallBookmarks(window);
   InstallContextMenu(window);
   InstallExportFormats(window);
+  InstallChecksums(window);
+  InstallStrings(window);
+  InstallStatistics(window);
   InstallHelpMenu(window);
   // Last: the window's saved layout includes every dock.
   InstallWindowSettings(window);
