@@ -140,6 +140,7 @@ void TChecksumsDialog::ShowPending(const QString& text) {
   for (int i = 0; i < FList->topLevelItemCount(); ++i) {
     QTreeWidgetItem* item = FList->topLevelItem(i);
     item->setText(1, QString());
+    item->setToolTip(1, QString());
     item->setData(1, Qt::UserRole, false);
   }
   FState->setText(text);
@@ -149,6 +150,8 @@ void TChecksumsDialog::ShowDigests(const std::vector<std::string>& digests) {
   for (int i = 0; i < FList->topLevelItemCount() && i < static_cast<int>(digests.size()); ++i) {
     QTreeWidgetItem* item = FList->topLevelItem(i);
     item->setText(1, QString::fromStdString(digests[static_cast<size_t>(i)]));
+    // The longest digests are cut off in a narrow dialog.
+    item->setToolTip(1, item->text(1));
     item->setData(1, Qt::UserRole, true);
   }
 }
