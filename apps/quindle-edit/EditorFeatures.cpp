@@ -22,6 +22,7 @@
 #include "WindowSettings.h"
 #include "Zoom.h"
 
+#include <QDockWidget>
 #include <QMenuBar>
 
 QMenu* MenuTitled(QMainWindow& window, const QString& title) {
@@ -30,6 +31,21 @@ QMenu* MenuTitled(QMainWindow& window, const QString& title) {
     if (menu != nullptr && QString(menu->title()).remove('&') == title) return menu;
   }
   return window.menuBar()->addMenu(title);
+}
+
+void AddToolsDock(TEditorWindow& window, QDockWidget* dock, const QString& text) {
+  window.addDockWidget(Qt::RightDockWidgetArea, dock);
+  dock->hide();
+  QAction* show = dock->toggleViewAction();
+  show->setText(text);
+  MenuTitled(window, QObject::tr("Tools"))->addAction(show);
+  QObject::connect(show, &QAction::triggered, dock, [&window, dock, placed = false](bool on) mutable {
+    if (!on) return;
+    QDockWidget* inspector = window.findChild<QDockWidget*>("inspectorDock");
+    if (!placed && inspector != nullptr && !dock->isFloating()) window.tabifyDockWidget(inspector, dock);
+    placed = true;
+    dock->raise();
+  });
 }
 
 // A load fires no event of the control: what shows the data is told here.

@@ -11,7 +11,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
@@ -159,18 +158,4 @@ void TStatisticsDock::Count() {
   FHistogram->Show(FResult.Histogram, FLogScale->isChecked());
 }
 
-void InstallStatistics(TEditorWindow& window) {
-  auto* dock = new TStatisticsDock(window);
-  window.addDockWidget(Qt::RightDockWidgetArea, dock);
-  // A tab beside the inspector: stacked under it the docks would make the window taller.
-  if (auto* inspector = window.findChild<QDockWidget*>("inspectorDock")) window.tabifyDockWidget(inspector, dock);
-  dock->hide();
-  QMenu* tools = MenuTitled(window, QObject::tr("Tools"));
-  QAction* show = dock->toggleViewAction();
-  show->setText(QObject::tr("S&tatistics"));
-  tools->addAction(show);
-  // Shown from the menu, the dock comes to the front of its tabs.
-  QObject::connect(show, &QAction::triggered, dock, [dock](bool on) {
-    if (on) dock->raise();
-  });
-}
+void InstallStatistics(TEditorWindow& window) { AddToolsDock(window, new TStatisticsDock(window), QObject::tr("S&tatistics")); }

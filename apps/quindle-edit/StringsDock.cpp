@@ -12,7 +12,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QSpinBox>
 #include <QTimer>
 #include <QTreeWidget>
@@ -149,18 +148,4 @@ void TStringsDock::Select(QTreeWidgetItem* item) {
   editor->setSelection(offset, size);
 }
 
-void InstallStrings(TEditorWindow& window) {
-  auto* dock = new TStringsDock(window);
-  window.addDockWidget(Qt::RightDockWidgetArea, dock);
-  // A tab beside the inspector: stacked under it the docks would make the window taller.
-  if (auto* inspector = window.findChild<QDockWidget*>("inspectorDock")) window.tabifyDockWidget(inspector, dock);
-  dock->hide();
-  QMenu* tools = MenuTitled(window, QObject::tr("Tools"));
-  QAction* show = dock->toggleViewAction();
-  show->setText(QObject::tr("&Strings"));
-  tools->addAction(show);
-  // Shown from the menu, the dock comes to the front of its tabs.
-  QObject::connect(show, &QAction::triggered, dock, [dock](bool on) {
-    if (on) dock->raise();
-  });
-}
+void InstallStrings(TEditorWindow& window) { AddToolsDock(window, new TStringsDock(window), QObject::tr("&Strings")); }

@@ -124,6 +124,8 @@ TEST_F(AnalysisTest, TheStringsDockListsByLengthEncodingAndFilter) {
   Trigger("Strings");
   auto* list = Part<QTreeWidget>("stringsList");
   ASSERT_NE(list, nullptr);
+  // Shown from the menu, the dock is a tab beside the inspector.
+  EXPECT_TRUE(window->tabifiedDockWidgets(Part<QDockWidget>("inspectorDock")).contains(Part<QDockWidget>("stringsDock")));
   EXPECT_EQ(Rows(list), (std::vector<std::string>{"0x00000001 ascii hello", "0x0000000C ascii world!!",
                                                    "0x00000014 utf16le Test"}));
   EXPECT_EQ(Part<QLabel>("stringsState")->text().toStdString(), "3 strings.");
