@@ -102,6 +102,9 @@ TChecksumsDialog::TChecksumsDialog(TEditorWindow& window) : QDialog(&window), FW
   work->addWidget(FCancel);
   column->addLayout(work);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  QPushButton* again = buttons->addButton(tr("&Compute Again"), QDialogButtonBox::ActionRole);
+  again->setObjectName("checksumsAgain");
+  connect(again, &QPushButton::clicked, this, [this] { Compute(); });
   column->addWidget(buttons);
   resize(FList->fontMetrics().horizontalAdvance(QString(100, '0')), 420);
 
@@ -118,6 +121,13 @@ TChecksumsDialog::TChecksumsDialog(TEditorWindow& window) : QDialog(&window), FW
   });
   // The choice is offered while there is a selection; the digests shown stay those of the bytes
   // named beside them until they are computed again.
+  // Digests shown are of the bytes as they were; an edit says so until they are computed again.
+  connect(window.Editor(), &QuindleWidget::dataChanged, this, [this] {
+    if (FThread == nullptr && FList->topLevelItem(0)->data(1, Qt::UserRole).toBool() && !FStale) {
+      FStale = true;
+      FState->setText(tr("%1 (the data has changed since)").arg(FState->text()));
+    }
+  });
   connect(window.Editor(), &QuindleWidget::selectionChanged, this, [this](qint64, qint64 length) {
     FSelection->setEnabled(length > 0 || FSelection->isChecked());
   });
@@ -158,6 +168,7 @@ void TChecksumsDialog::ShowDigests(const std::vector<std::string>& digests) {
 
 void TChecksumsDialog::Compute() {
   StopWorker();
+  FStale = false;
   QuindleWidget* editor = FWindow.Editor();
   const bool hasSelection = editor->selectionLength() > 0;
   FSelection->setEnabled(hasSelection);
@@ -170,7 +181,8 @@ void TChecksumsDialog::Compute() {
   const qint64 start = selection ? editor->selectionStart() : 0;
   const qint64 length = selection ? editor->selectionLength() : editor->dataSize();
   const QByteArray bytes = length > 0 ? editor->dataAt(start, length) : QByteArray();
-  const QString what = selection ? tr("%1 selected bytes from offset %2").arg(length).arg(start) : tr("%1 bytes").arg(length);
+  const QString count = length == 1 ? tr("1 byte") : tr("%1 bytes").arg(length);
+  const QString what = selection ? tr("The selection: %1 from offset %2").arg(count).arg(start) : tr("The document: %1").arg(count);
   FCancelled = std::make_shared<std::atomic<bool>>(false);
   if (length <= BackgroundThreshold) {
     FProgress->setVisible(false);
@@ -179,7 +191,7 @@ void TChecksumsDialog::Compute() {
     FState->setText(what);
     return;
   }
-  ShowPending(tr("Hashing %1...").arg(what));
+  ShowPending(tr("Hashing... %1").arg(what));
   FProgress->setValue(0);
   FProgress->setVisible(true);
   FCancel->setVisible(true);

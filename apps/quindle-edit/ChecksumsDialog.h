@@ -45,6 +45,8 @@ class TChecksumsDialog : public QDialog {
   QPushButton* FCancel;
   QLabel* FState;
   QThread* FThread = nullptr;
+  // Whether the data changed after the digests shown were computed.
+  bool FStale = false;
   std::shared_ptr<std::atomic<bool>> FCancelled;
 };
 

@@ -66,7 +66,16 @@ TEST_F(AnalysisTest, ChecksumsListEveryAlgorithmForTheDocumentOrTheSelectionAndC
   selection->setChecked(true);
   Settle();
   EXPECT_EQ(Digests(list)["sha256"], "3e23e8160039594a33894f6564e1b1348bbd7a0088d42c4acb73eeaed59c009d");
-  EXPECT_EQ(Part<QLabel>("checksumsState")->text().toStdString(), "1 selected bytes from offset 1");
+  EXPECT_EQ(Part<QLabel>("checksumsState")->text().toStdString(), "The selection: 1 byte from offset 1");
+
+  // An edit leaves the digests of the bytes as they were, said to be so, until asked again.
+  ASSERT_TRUE(window->Editor()->replace(1, QByteArray("c")));
+  Settle();
+  EXPECT_EQ(Part<QLabel>("checksumsState")->text().toStdString(), "The selection: 1 byte from offset 1 (the data has changed since)");
+  EXPECT_EQ(Digests(list)["sha256"], "3e23e8160039594a33894f6564e1b1348bbd7a0088d42c4acb73eeaed59c009d");
+  Part<QPushButton>("checksumsAgain")->click();
+  EXPECT_EQ(Part<QLabel>("checksumsState")->text().toStdString(), "The selection: 1 byte from offset 1");
+  EXPECT_EQ(Digests(list)["sha256"], "2e7d2c03a9507ae265ecf5b5356885a53393a2029d241394997265a1a25aefc6");
 }
 
 // Bytes over the threshold, all byte values in turn; the digest of a known tool over the same
