@@ -6,6 +6,7 @@
 #include "EditorWindow.h"
 #include "BookmarksDock.h"
 #include "BytesPerRow.h"
+#include "ChecksumsDialog.h"
 #include "ContextMenu.h"
 #include "ExportFormats.h"
 #include "FindAllPanel.h"
@@ -14,11 +15,14 @@
 #include "InspectorDock.h"
 #include "RecentFiles.h"
 #include "ReplaceDialog.h"
+#include "StatisticsDock.h"
+#include "StringsDock.h"
 #include "Theme.h"
 #include "WindowLayout.h"
 #include "WindowSettings.h"
 #include "Zoom.h"
 
+#include <QDockWidget>
 #include <QMenuBar>
 
 QMenu* MenuTitled(QMainWindow& window, const QString& title) {
@@ -29,11 +33,28 @@ QMenu* MenuTitled(QMainWindow& window, const QString& title) {
   return window.menuBar()->addMenu(title);
 }
 
+void AddToolsDock(TEditorWindow& window, QDockWidget* dock, const QString& text) {
+  window.addDockWidget(Qt::RightDockWidgetArea, dock);
+  dock->hide();
+  QAction* show = dock->toggleViewAction();
+  show->setText(text);
+  MenuTitled(window, QObject::tr("Tools"))->addAction(show);
+  QObject::connect(show, &QAction::triggered, dock, [&window, dock, placed = false](bool on) mutable {
+    if (!on) return;
+    QDockWidget* inspector = window.findChild<QDockWidget*>("inspectorDock");
+    if (!placed && inspector != nullptr && !dock->isFloating()) window.tabifyDockWidget(inspector, dock);
+    placed = true;
+    dock->raise();
+  });
+}
+
 // A load fires no event of the control: what shows the data is told here.
 void NoteFileTaken(TEditorWindow& window, const QString& fileName) {
   if (!fileName.isEmpty()) RememberRecentFile(fileName);
   if (auto* inspector = static_cast<TInspectorDock*>(window.findChild<QDockWidget*>("inspectorDock"))) inspector->Refresh(true);
   if (auto* bookmarks = static_cast<TBookmarksDock*>(window.findChild<QDockWidget*>("bookmarksDock"))) bookmarks->Refresh();
+  if (auto* strings = static_cast<TStringsDock*>(window.findChild<QDockWidget*>("stringsDock"))) strings->Refresh();
+  if (auto* statistics = static_cast<TStatisticsDock*>(window.findChild<QDockWidget*>("statisticsDock"))) statistics->Refresh();
 }
 
 void InstallEditorFeatures(TEditorWindow& window) {
@@ -49,6 +70,9 @@ void InstallEditorFeatures(TEditorWindow& window) {
   InstallBookmarks(window);
   InstallContextMenu(window);
   InstallExportFormats(window);
+  InstallChecksums(window);
+  InstallStrings(window);
+  InstallStatistics(window);
   InstallHelpMenu(window);
   // Last: the window's saved layout includes every dock.
   InstallWindowSettings(window);
