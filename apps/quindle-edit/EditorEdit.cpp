@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The editor's own edit commands beside the control's: cut and paste that know the empty
-// document, the hex text forms on the clipboard, pasting over, and the modified mark that follows
+// The editor's own edit commands beside the control's: cut and paste that a read-only document
+// refuses, the hex text forms on the clipboard, pasting over, and the modified mark that follows
 // the history back to the saved bytes.
 #include "EditorWindow.h"
 
@@ -18,28 +18,10 @@ namespace {
 
 bool Editing(const TCustomQuindle& c) { return (c.GetOptions() & OptionBit(hoEditing)) != 0; }
 
-// The bytes take the place of the one byte the empty document holds, as one undoable change.
-void FillEmpty(TCustomQuindle& c, const AnsiString& bytes) {
-  c.ModifyData(0, c.GetDataSize(), bytes.data(), static_cast<int32_t>(bytes.size()), true);
-  c.SetOffset(0);
-}
-
 }  // namespace
 
 void TEditorWindow::TrackHistory() {
   if (Control().HistoryPosition() == FSavedPosition) Control().ClearModified();
-}
-
-void TEditorWindow::FollowEmptiness() {
-  TCustomQuindle& c = Control();
-  const bool empty = IsEmptyDocument();
-  if (empty && c.GetInsertMode()) {
-    FInsertWhenFilled = true;
-    c.SetInsertMode(false);
-  } else if (!empty && FInsertWhenFilled) {
-    FInsertWhenFilled = false;
-    c.SetInsertMode(true);
-  }
 }
 
 void TEditorWindow::StepHistory(bool undo) {
@@ -54,47 +36,18 @@ void TEditorWindow::StepHistory(bool undo) {
   UpdateTitle();
 }
 
-void TEditorWindow::EmptyDocument() {
-  TCustomQuindle& c = Control();
-  const char zero = 0;
-  c.CancelSelection(true);
-  c.ModifyData(0, c.GetDataSize(), &zero, 1, true);
-  c.SetOffset(0);
-  FEmptyPosition = c.HistoryPosition();
-  UpdateStatus();
-  UpdateTitle();
-}
-
-bool TEditorWindow::DeletesEverything(bool deleteKey) const {
-  const TCustomQuindle& c = Control();
-  if (IsEmptyDocument() || !Editing(c) || !c.GetInsertMode()) return false;
-  if (c.GetSelLength() > 0) return c.GetSelLength() == c.GetDataSize();
-  return deleteKey && c.GetDataSize() == 1;
-}
-
 void TEditorWindow::Cut() {
   TCustomQuindle& c = Control();
-  if (IsEmptyDocument() || !Editing(c) || c.GetSelLength() == 0) return;
-  if (c.GetSelLength() < c.GetDataSize()) return c.CutToClipboard();
-  // The control keeps at least one byte; cutting the last ones leaves the document empty.
-  c.CopyToClipboard();
-  EmptyDocument();
+  if (!Editing(c) || c.GetSelLength() == 0) return;
+  c.CutToClipboard();
 }
 
 void TEditorWindow::Paste() {
-  TCustomQuindle& c = Control();
-  if (!Editing(c)) return;
-  if (!IsEmptyDocument()) return c.PasteFromClipboard();
-  const AnsiString bytes = c.GetClipboardBytes();
-  if (!bytes.empty()) FillEmpty(c, bytes);
+  if (Editing(Control())) Control().PasteFromClipboard();
 }
 
 void TEditorWindow::PasteOver() {
-  TCustomQuindle& c = Control();
-  if (!Editing(c)) return;
-  if (!IsEmptyDocument()) return c.PasteOverFromClipboard();
-  const AnsiString bytes = c.GetClipboardBytes();
-  if (!bytes.empty()) FillEmpty(c, bytes);
+  if (Editing(Control())) Control().PasteOverFromClipboard();
 }
 
 void TEditorWindow::CopyAsHex() {
@@ -115,6 +68,5 @@ void TEditorWindow::PasteHex() {
   AnsiString bytes;
   QString error;
   if (!ParseHexBytes(text, bytes, error)) return ShowError(tr("Cannot paste hex: %1").arg(error));
-  if (IsEmptyDocument()) return FillEmpty(c, bytes);
   c.InsertData(c.GetOffset(), bytes.data(), static_cast<int32_t>(bytes.size()), true);
 }

@@ -38,7 +38,6 @@ QString ShownNameOf(const QString& fileName) {
 
 void TEditorWindow::NewDocument() {
   Control().LoadFromBuffer(nullptr, 0);
-  FEmptyPosition = Control().HistoryPosition();
   FStamp.reset();
   TakeDocument(QString(), QString(), false);
 }
@@ -83,10 +82,6 @@ bool TEditorWindow::OpenFile(TOpenAhead ahead, QString* error, bool forceReadOnl
       *error = message;
     return false;
   }
-  if (Control().GetLoadedSize() == 0)
-    FEmptyPosition = Control().HistoryPosition();
-  else
-    FEmptyPosition.reset();
   FStamp = stream ? std::nullopt : stamp;
   // A stream cannot be written back; Save asks for a file.
   TakeDocument(stream ? QString() : fileName, ShownNameOf(fileName), forceReadOnly || (!stream && IsReadOnlyFile(fileName)));

@@ -72,10 +72,8 @@ TEditorWindow::TEditorWindow() {
   statusBar()->addPermanentWidget(FReadOnlyLabel);
   statusBar()->addPermanentWidget(FSizeLabel);
   statusBar()->addPermanentWidget(FModifiedLabel);
-  // The editor keeps the control's own editing rules for now: its empty document, typing and
-  // selections are its own until it moves onto the widget's.
-  FEditor->setAllowEmpty(false);
-  FEditor->setAppendAtEnd(false);
+  // An empty document is empty and typing behind the last byte appends, as the widget has it; the
+  // selections, paste and the arrows keep the control's own rules for now.
   FEditor->setExclusiveSelection(false);
   FEditor->setPasteOverwrites(false);
   FEditor->setDoubleClickSelects(false);
@@ -94,16 +92,12 @@ TEditorWindow::TEditorWindow() {
     UpdateStatus();
     UpdateTitle();
   });
-  qApp->installEventFilter(this);
   NewDocument();
 }
 
 // The widget outlives this class's part of the window (Qt deletes the children later) and may
 // still report a change as it goes.
-TEditorWindow::~TEditorWindow() {
-  qApp->removeEventFilter(this);
-  FEditor->disconnect(this);
-}
+TEditorWindow::~TEditorWindow() { FEditor->disconnect(this); }
 
 TCustomQuindle& TEditorWindow::Control() const { return *FEditor->control(); }
 
@@ -324,28 +318,11 @@ void TEditorWindow::GoToOffset() {
   FocusEditor();
 }
 
-bool TEditorWindow::IsEmptyDocument() const { return FEmptyPosition && Control().HistoryPosition() == *FEmptyPosition; }
+bool TEditorWindow::IsEmptyDocument() const { return FEditor->dataSize() == 0; }
 
 bool TEditorWindow::IsModified() const { return Control().GetModified(); }
 
-bool TEditorWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress) return QMainWindow::eventFilter(watched, event);
-  // A key typed right after a switch to insert mode finds the empty document typing over.
-  FollowEmptiness();
-  // Deleting the last bytes in insert mode leaves the document empty; the control would refuse.
-  auto* widget = qobject_cast<QWidget*>(watched);
-  const auto* key = static_cast<QKeyEvent*>(event);
-  const bool deleting = (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) && key->modifiers() == Qt::NoModifier;
-  if (deleting && widget != nullptr && FEditor->isAncestorOf(widget) && DeletesEverything(key->key() == Qt::Key_Delete)) {
-    EmptyDocument();
-    return true;
-  }
-  return QMainWindow::eventFilter(watched, event);
-}
-
 void TEditorWindow::UpdateStatus() {
-  // After every change: insert mode comes back once the document holds a byte.
-  FollowEmptiness();
   TCustomQuindle& c = Control();
   const bool empty = IsEmptyDocument();
   if (empty) {

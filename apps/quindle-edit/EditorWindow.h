@@ -23,7 +23,7 @@ class QPushButton;
 class TEditorWindow : public QMainWindow {
  public:
   TEditorWindow();
-  // Leaves the widget's signals and the application's events before the window's parts go.
+  // Leaves the widget's signals before the window's parts go.
   ~TEditorWindow() override;
 
   quindle::TCustomQuindle& Control() const;
@@ -47,7 +47,7 @@ class TEditorWindow : public QMainWindow {
   void FocusEditor();
   // Shows a message box once the current input has been handled.
   void ShowErrorLater(const QString& message);
-  // The document has no bytes: the control's one byte is only there because it needs one.
+  // The document has no bytes.
   bool IsEmptyDocument() const;
   bool IsModified() const;
   // Asks whether unsaved changes may go (saving them if the user says so); true to go on.
@@ -55,8 +55,6 @@ class TEditorWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  // Sees every key before the control does, for FollowEmptiness.
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildMenus();
@@ -95,18 +93,11 @@ class TEditorWindow : public QMainWindow {
   void CopyAsHex();
   void PasteHex();
   void PasteOver();
-  // Makes the document empty as one undoable change, the bytes kept for Undo.
-  void EmptyDocument();
-  // Whether Delete (or Backspace) in insert mode would take every byte of the document.
-  bool DeletesEverything(bool deleteKey) const;
   // After any change: the modified mark follows the history back to the saved state.
   void TrackHistory();
   // Undo (or Redo), then the modified mark as the history now stands: the control marks the data
   // modified once the step is done, after it has reported the change.
   void StepHistory(bool undo);
-  // While the document is empty the control types over its one byte, also in insert mode, which
-  // comes back once the document holds a byte; else that byte would become real beside the typed one.
-  void FollowEmptiness();
 
   // ---- search (EditorSearch.cpp)
   void Find();
@@ -134,8 +125,6 @@ class TEditorWindow : public QMainWindow {
   QPushButton* FDiskReload;
   bool FReadOnly = false;
   uint64_t FSavedPosition = 0;                 // the history position of the bytes on the disk
-  std::optional<uint64_t> FEmptyPosition;      // the history position at which the document is empty
-  bool FInsertWhenFilled = false;              // insert mode was on when FollowEmptiness took it off
   std::optional<TSearchRequest> FLastSearch;
   quindle::TSearchRange FSearchRange;          // the range of the last search from the dialog
   QLabel* FOffsetLabel;

@@ -88,11 +88,15 @@ TEST_F(EditorOnX, PasteOverWritesTheClipboardsBytesOverThoseAtTheCaretAsOneUndoa
   ExpectSavedAs(FourBytes);
 }
 
+// From the last byte Paste Over writes over it and grows the data; from behind it (Ctrl+End) it
+// appends.
 TEST_F(EditorOnX, PasteOverAtTheEndGrowsTheData) {
   ASSERT_NO_FATAL_FAILURE(Open(FourBytes));
   const std::unique_ptr<TChildProcess> owner = X.OfferOnClipboard(PrivateFormat, "\xaa\xbb", Scratch.File("offered"));
-  X.Keys({"ctrl+End", "alt+e", "o"});
+  X.Keys({"ctrl+End", "Left", "Left", "alt+e", "o"});
   ExpectSavedAs(std::string("\x00\x11\x22\xaa\xbb", 5));
+  X.Keys({"ctrl+End", "alt+e", "o"});
+  ExpectSavedAs(std::string("\x00\x11\x22\xaa\xbb\xaa\xbb", 7));
 }
 
 TEST_F(EditorOnX, ANormalRunPrintsNothingOnStandardErrorEvenWithoutARuntimeDirectory) {

@@ -133,8 +133,10 @@ TEST_F(SearchWindowTest, ReplaceAllOfMoreHitsThanTheUndoLimitIsStillOneStep) {
   Part<QComboBox>("replacePatternKind")->setCurrentIndex(1);
   Part<QLineEdit>("replaceWith")->setText("");
   dialog->ReplaceAll();
-  // Deleting every byte is refused by the control and loses nothing.
-  EXPECT_EQ(Part<QLabel>("replaceResult")->text().toStdString(), "Cannot delete whole buffer");
+  // Every byte replaced with nothing leaves an empty document, which one undo fills again.
+  EXPECT_EQ(Part<QLabel>("replaceResult")->text().toStdString(), "Replaced 500 hit(s) of \"71\".");
+  EXPECT_EQ(Bytes(), "");
+  window->Control().Undo();
   EXPECT_EQ(Bytes(), std::string(500, 'q'));
   Part<QLineEdit>("replaceWith")->setText("R");
   Part<QComboBox>("replaceWithKind")->setCurrentIndex(0);

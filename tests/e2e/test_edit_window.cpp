@@ -3,6 +3,7 @@
 // bar's words for an empty document and a read-only file, the actions a read-only file leaves,
 // and the View menu's UTF-8 character style.
 #include "EditorWindow.h"
+#include "QuindleQt/QuindleWidget.h"
 #include "tests/qt/QtTestSupport.h"
 
 #include <QAction>
@@ -96,7 +97,7 @@ TEST_F(EditorWindowTest, AnEmptyFileIsAnEmptyDocumentOfZeroBytes) {
   ASSERT_TRUE(window->OpenFile(File("empty.bin", "", std::filesystem::perms(0644))));
   EXPECT_TRUE(window->IsEmptyDocument());
   EXPECT_FALSE(window->IsModified());
-  EXPECT_EQ(window->Control().GetDataSize(), 1) << "the control holds the one byte it needs";
+  EXPECT_EQ(window->Editor()->dataSize(), 0) << "no phantom byte";
   EXPECT_EQ(StatusLabels(), (QStringList{"Empty", "0 bytes", "OVR"}));
 }
 
