@@ -10,6 +10,7 @@
 #include "host/System.h"
 #include "host/Windows.h"
 
+#include <array>
 #include <cstdint>
 #include <tuple>
 #include <string>
@@ -80,6 +81,11 @@ TUtf8Cell Utf8CellAt(const uint8_t* data, int32_t size, int32_t offset);
 constexpr char32_t Utf8ContinuationMark = 0x00B7;
 /// What the UTF-8 style draws for a cell: the character, '.' for a control character or an invalid byte, the continuation mark.
 char32_t Utf8CellGlyph(const TUtf8Cell& cell);
+
+/// How far a byte's UTF-8 reading reaches: a change of one byte may alter the reading of this many bytes on either side.
+constexpr int32_t Utf8Reach = 3;
+/// The UTF-8 readings of a byte and of the Utf8Reach bytes on either side of it, first to last.
+using TUtf8Neighbourhood = std::array<TUtf8Cell, 2 * Utf8Reach + 1>;
 
 /// Whether every character of the text is a hex digit (true for empty text).
 bool IsHexString(const AnsiString& s);
@@ -630,6 +636,11 @@ class TCustomQuindle : public TCustomControl {
   void DrawChrItem(int32_t screenRow, int32_t col, const TCharAttr& colors);
   /// Draws one byte's cells in both areas.
   void DrawItem(int32_t screenRow, int32_t col, const TCharAttr& hexColors, const TCharAttr& chrColors);
+  /// The UTF-8 readings around an offset while the UTF-8 style is on (all invalid otherwise).
+  TUtf8Neighbourhood Utf8CellsAround(int32_t offset) const;
+  /// Redraws the visible character cells around a changed byte whose UTF-8 reading differs from before;
+  /// the changed byte's own cell is left to the caret display.
+  void DrawChangedUtf8Cells(int32_t offset, const TUtf8Neighbourhood& before);
   /// Puts up or takes down the caret display of the focused control.
   void DrawCurItem(bool show);
   /// Puts up or takes down the caret colours of the current byte.
