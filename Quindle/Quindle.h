@@ -194,6 +194,8 @@ struct TQuindleAct {
   int64_t CaretDLen = 0;  ///< The caret's digit position when the record was made.
   TQuindleAct* Prev = nullptr;  ///< The slot before this one in its ring.
   TQuindleAct* Next = nullptr;  ///< The slot after this one in its ring.
+  std::vector<bool> Marks{};  ///< The change marks of the bytes the record puts in, as they were before they went.
+  uint64_t MarksGeneration = 0;  ///< The generation of the change marks Marks belongs to; 0 for none.
 };
 /// The storage of one ring of records.
 using TQuindleActs = std::vector<TQuindleAct>;
@@ -990,8 +992,14 @@ class TCustomQuindle : public TCustomControl {
   void MarkDeleted(int32_t offset, int32_t count);
   void ResetMarks();
   bool RowHasChangedByte(int32_t row) const;
+  // A record keeps the marks of the bytes its opposite takes out, so that applying it brings
+  // them back as they were; marks of an older generation (before a reset) no longer hold.
+  void SnapshotMarks(TQuindleAct& act, int32_t offset, int32_t count) const;
+  const std::vector<bool>* TakeMarksToRestore(int32_t count);
   bool FMarkChanges = false;
   std::vector<bool> FChanged;
+  uint64_t FMarksGeneration = 1;
+  const TQuindleAct* FMarksToRestore = nullptr;
   // The span the changes since the last TakeChangeSpan touched: [FSpanFirst, FSpanEnd) in the
   // data's offsets, FSpanFirst -1 for none.
   void SpanTouched(int32_t offset, int32_t count, bool resized);
@@ -1025,7 +1033,7 @@ class TCustomQuindle : public TCustomControl {
   // Takes both records into the history; allocates nothing and cannot fail.
   void FileRecords(TChangeRecords& records) noexcept;
   // Applies a record that Undo or Redo has just stepped over (QuindleHistory.cpp).
-  void ApplyAct(const TQuindleAct& act, bool undoing);
+  void ApplyAct(const TQuindleAct& act, bool undoing, TQuindleAct& opposite);
   // Every row and the caret display, drawn now whether or not a bracket is open (QuindlePaint.cpp).
   void DrawRows();
 
