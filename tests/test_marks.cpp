@@ -90,6 +90,44 @@ TEST_F(MarksTest, TheMarksFollowTheBytesThroughInsertionsDeletionsAndUndo) {
   EXPECT_TRUE(Changed().empty());
 }
 
+// The edges of a row and of the data: the first byte, and changed bytes only in a row's last
+// columns, which the character area draws in runs of one colour.
+TEST_F(MarksTest, ChangesAtTheEdgesAreDrawnInTheChangedColourInBothAreas) {
+  const struct {
+    const char* name;
+    int32_t offset, count;
+  } cases[] = {{"byte 0", 0, 1}, {"the last two columns of a row", 14, 2}, {"the last column of the second row", 31, 1}};
+  for (const auto& c : cases) {
+    LoadCounting(40);
+    control->SetMarkChanges(true);
+    const std::vector<uint8_t> bytes(static_cast<size_t>(c.count), 0x41);
+    control->ModifyData(c.offset, bytes.data(), c.count, true);
+    Paint();
+    for (int32_t offset = c.offset - 1; offset <= c.offset + c.count; ++offset) {
+      if (offset < 0) continue;
+      const bool changed = offset >= c.offset && offset < c.offset + c.count;
+      const TColor wanted = changed ? clRed : clBlack;
+      EXPECT_EQ(HexFore(offset % 16, offset / 16), wanted) << c.name << ", hex of " << offset;
+      EXPECT_EQ(CellAt(ChrCell + offset % 16, offset / 16).Fore, wanted) << c.name << ", character of " << offset;
+    }
+  }
+}
+
+TEST_F(MarksTest, SwitchingTheMarksOffAndOnStartsClean) {
+  LoadCounting(40);
+  control->SetMarkChanges(true);
+  const uint8_t one[] = {0xEE};
+  control->ModifyData(5, one, 1, true);
+  ASSERT_EQ(Changed(), std::vector<int>{5});
+  control->SetMarkChanges(false);
+  EXPECT_TRUE(Changed().empty());
+  control->SetMarkChanges(true);
+  EXPECT_TRUE(Changed().empty());
+  Paint();
+  EXPECT_EQ(HexFore(5, 0), clBlack);
+  EXPECT_EQ(CellAt(ChrCell + 5, 0).Fore, clBlack);
+}
+
 // Undo and Redo bring back the marks the bytes had before the change they step over: a byte
 // that undo restores to what it was at the last load or ClearModified is no longer marked, and
 // one that undo takes away from the saved bytes is.
