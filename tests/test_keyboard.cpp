@@ -871,6 +871,18 @@ TEST_F(TinyWindowTest, WindowWithoutAWholeRowNeverMovesTheCaretPastEitherEnd) {
 
 // ---- style and named moves ---------------------------------------------------------------------
 
+TEST_F(KeyboardTest, TheSelectionMovesReachAOneByteSelection) {
+  LoadCounting(100);
+  control->SetOffset(5);
+  control->SetSelection(30, 30, true);
+  control->MoveCaret(mcSelEnd);
+  EXPECT_EQ(control->GetOffset(), 30);
+  control->SetOffset(5);
+  control->SetSelection(30, 30, true);
+  control->MoveCaret(mcSelStart);
+  EXPECT_EQ(control->GetOffset(), 30);
+}
+
 TEST_F(KeyboardTest, ThreeCtrlJReturnToTheStartingStyle) {
   LoadCounting(100);
   const TDrawCharStyle expected[] = {dcGeneral, dcDotForSpec, dcDblByteChar};
