@@ -10,6 +10,7 @@
 #include "host/System.h"
 #include "host/Windows.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -82,6 +83,11 @@ QUINDLE_EXPORT TUtf8Cell Utf8CellAt(const uint8_t* data, int32_t size, int32_t o
 constexpr char32_t Utf8ContinuationMark = 0x00B7;
 /// What the UTF-8 style draws for a cell: the character, '.' for a control character or an invalid byte, the continuation mark.
 QUINDLE_EXPORT char32_t Utf8CellGlyph(const TUtf8Cell& cell);
+
+/// How far a byte's UTF-8 reading reaches: a change of one byte may alter the reading of this many bytes on either side.
+constexpr int32_t Utf8Reach = 3;
+/// The UTF-8 readings of a byte and of the Utf8Reach bytes on either side of it, first to last.
+using TUtf8Neighbourhood = std::array<TUtf8Cell, 2 * Utf8Reach + 1>;
 
 /// Whether every character of the text is a hex digit (true for empty text).
 QUINDLE_EXPORT bool IsHexString(const AnsiString& s);
@@ -190,6 +196,8 @@ struct TQuindleAct {
   int64_t CaretDLen = 0;  ///< The caret's digit position when the record was made.
   TQuindleAct* Prev = nullptr;  ///< The slot before this one in its ring.
   TQuindleAct* Next = nullptr;  ///< The slot after this one in its ring.
+  std::vector<bool> Marks{};  ///< The change marks of the bytes the record puts in, as they were before they went.
+  uint64_t MarksGeneration = 0;  ///< The generation of the change marks Marks belongs to; 0 for none.
 };
 /// The storage of one ring of records.
 using TQuindleActs = std::vector<TQuindleAct>;
@@ -632,6 +640,11 @@ class QUINDLE_EXPORT TCustomQuindle : public TCustomControl {
   void DrawChrItem(int32_t screenRow, int32_t col, const TCharAttr& colors);
   /// Draws one byte's cells in both areas.
   void DrawItem(int32_t screenRow, int32_t col, const TCharAttr& hexColors, const TCharAttr& chrColors);
+  /// The UTF-8 readings around an offset while the UTF-8 style is on (all invalid otherwise).
+  TUtf8Neighbourhood Utf8CellsAround(int32_t offset) const;
+  /// Redraws the visible character cells around a changed byte whose UTF-8 reading differs from before;
+  /// the changed byte's own cell is left to the caret display.
+  void DrawChangedUtf8Cells(int32_t offset, const TUtf8Neighbourhood& before);
   /// Puts up or takes down the caret display of the focused control.
   void DrawCurItem(bool show);
   /// Puts up or takes down the caret colours of the current byte.
@@ -985,8 +998,14 @@ class QUINDLE_EXPORT TCustomQuindle : public TCustomControl {
   void MarkDeleted(int32_t offset, int32_t count);
   void ResetMarks();
   bool RowHasChangedByte(int32_t row) const;
+  // A record keeps the marks of the bytes its opposite takes out, so that applying it brings
+  // them back as they were; marks of an older generation (before a reset) no longer hold.
+  void SnapshotMarks(TQuindleAct& act, int32_t offset, int32_t count) const;
+  const std::vector<bool>* TakeMarksToRestore(int32_t count);
   bool FMarkChanges = false;
   std::vector<bool> FChanged;
+  uint64_t FMarksGeneration = 1;
+  const TQuindleAct* FMarksToRestore = nullptr;
   // The span the changes since the last TakeChangeSpan touched: [FSpanFirst, FSpanEnd) in the
   // data's offsets, FSpanFirst -1 for none.
   void SpanTouched(int32_t offset, int32_t count, bool resized);
@@ -1020,7 +1039,7 @@ class QUINDLE_EXPORT TCustomQuindle : public TCustomControl {
   // Takes both records into the history; allocates nothing and cannot fail.
   void FileRecords(TChangeRecords& records) noexcept;
   // Applies a record that Undo or Redo has just stepped over (QuindleHistory.cpp).
-  void ApplyAct(const TQuindleAct& act, bool undoing);
+  void ApplyAct(const TQuindleAct& act, bool undoing, TQuindleAct& opposite);
   // Every row and the caret display, drawn now whether or not a bracket is open (QuindlePaint.cpp).
   void DrawRows();
 

@@ -29,6 +29,26 @@ void FillAct(TQuindleAct& act, TQuindleActType type, int32_t offset, int32_t cou
   act.CaretDLen = caretDLen;
 }
 
+// The bytes applying a record takes out of the data at its offset, and the bytes it puts in.
+int32_t RemovedBy(const TQuindleAct& act, bool undoing) {
+  switch (act.ActType) {
+    case atModify: return act.Count;
+    case atInsert: return undoing ? act.Count : 0;
+    case atDelete: return undoing ? 0 : act.Count;
+    default: return 0;
+  }
+}
+
+int32_t AddedBy(const TQuindleAct& act, bool undoing) {
+  const auto size = static_cast<int32_t>(act.Data.size());
+  switch (act.ActType) {
+    case atModify: return size;
+    case atInsert: return undoing ? 0 : size;
+    case atDelete: return undoing ? size : 0;
+    default: return 0;
+  }
+}
+
 }  // namespace
 
 // ---- the manager ---------------------------------------------------------------------------
@@ -63,6 +83,8 @@ void TQuindleActsMgr::InitAct(TQuindleAct& act) {
   act.Offset = 0;
   act.Count = 0;
   act.CaretDLen = 0;
+  act.Marks.clear();
+  act.MarksGeneration = 0;
 }
 
 TQuindleAct* TQuindleActsMgr::AddUndoItem() {
@@ -149,24 +171,30 @@ uint64_t TCustomQuindle::HistoryPosition() const { return FActsMgr->Position(); 
 // before the change from one raised afterwards (by a handler of OnChange), which keeps the step.
 bool TCustomQuindle::Undo() {
   if (!FActsMgr->CanUndo()) return false;
-  ApplyAct(*FActsMgr->Undo(), true);
+  TQuindleAct& act = *FActsMgr->Undo();
+  ApplyAct(act, true, *FActsMgr->FRedoHead);
   return true;
 }
 
 bool TCustomQuindle::Redo() {
   if (!FActsMgr->CanRedo()) return false;
-  ApplyAct(*FActsMgr->Redo(), false);
+  TQuindleAct& act = *FActsMgr->Redo();
+  ApplyAct(act, false, *FActsMgr->FUndoHead->Prev);
   return true;
 }
 
 // Undoing takes an insertion back by deleting and a deletion back by inserting; a failure that
 // left the data alone moves both heads back over the record the history has just stepped over.
-// The undo of a change made to empty data takes the data back to no byte at all.
-void TCustomQuindle::ApplyAct(const TQuindleAct& act, bool undoing) {
+// The undo of a change made to empty data takes the data back to no byte at all. The opposite
+// record keeps the marks of the bytes this one takes out, and this one's marks come back with the
+// bytes it puts in.
+void TCustomQuindle::ApplyAct(const TQuindleAct& act, bool undoing, TQuindleAct& opposite) {
   const bool wasModified = FModified;
   FModified = false;
   FRestoring = undoing && FActsMgr->UndoneFromEmpty();
   try {
+    SnapshotMarks(opposite, act.Offset, RemovedBy(act, undoing));
+    FMarksToRestore = AddedBy(act, undoing) > 0 ? &act : nullptr;
     switch (act.ActType) {
       case atModify: InternalModifyData(act.Offset, act.Count, act.Data); break;
       case atInsert:
@@ -181,10 +209,11 @@ void TCustomQuindle::ApplyAct(const TQuindleAct& act, bool undoing) {
         else
           InternalDeleteData(act.Offset, act.Count);
         break;
-      default: FModified = wasModified; FRestoring = false; return;
+      default: FModified = wasModified; FRestoring = false; FMarksToRestore = nullptr; return;
     }
   } catch (...) {
     FRestoring = false;
+    FMarksToRestore = nullptr;
     if (!FModified) {
       FActsMgr->FUndoHead = undoing ? FActsMgr->FUndoHead->Next : FActsMgr->FUndoHead->Prev;
       FActsMgr->FRedoHead = undoing ? FActsMgr->FRedoHead->Next : FActsMgr->FRedoHead->Prev;
@@ -193,6 +222,7 @@ void TCustomQuindle::ApplyAct(const TQuindleAct& act, bool undoing) {
     throw;
   }
   FRestoring = false;
+  FMarksToRestore = nullptr;
   FModified = FModified || wasModified;
   MoveCaretTo(act.CaretDLen, false);
 }
@@ -203,7 +233,12 @@ void TCustomQuindle::ApplyAct(const TQuindleAct& act, bool undoing) {
 bool TCustomQuindle::CreateUndoForModify(int32_t offset, int32_t oldCount, int32_t newCount) {
   AnsiString oldBytes;
   GetStrAtPos(offset, oldCount, oldBytes);
-  FillAct(*FActsMgr->AddUndoItem(), atModify, offset, newCount, std::move(oldBytes), GetDLen());
+  TQuindleAct marks;
+  SnapshotMarks(marks, offset, oldCount);
+  TQuindleAct& act = *FActsMgr->AddUndoItem();
+  FillAct(act, atModify, offset, newCount, std::move(oldBytes), GetDLen());
+  act.Marks = std::move(marks.Marks);
+  act.MarksGeneration = marks.MarksGeneration;
   return true;
 }
 
@@ -229,7 +264,12 @@ bool TCustomQuindle::CreateRedoForInsert(int32_t offset, int32_t count) {
 bool TCustomQuindle::CreateUndoForDelete(int32_t offset, int32_t count) {
   AnsiString doomed;
   GetStrAtPos(offset, count, doomed);
-  FillAct(*FActsMgr->AddUndoItem(), atDelete, offset, count, std::move(doomed), GetDLen());
+  TQuindleAct marks;
+  SnapshotMarks(marks, offset, count);
+  TQuindleAct& act = *FActsMgr->AddUndoItem();
+  FillAct(act, atDelete, offset, count, std::move(doomed), GetDLen());
+  act.Marks = std::move(marks.Marks);
+  act.MarksGeneration = marks.MarksGeneration;
   return true;
 }
 
@@ -256,6 +296,8 @@ AnsiString CopyOf(const uint8_t* bytes, int32_t count) {
 // Moving a record's bytes into a slot allocates nothing.
 void File(TQuindleAct& slot, TQuindleAct& record) noexcept {
   FillAct(slot, record.ActType, record.Offset, record.Count, std::move(record.Data), record.CaretDLen);
+  slot.Marks = std::move(record.Marks);
+  slot.MarksGeneration = record.MarksGeneration;
 }
 
 }  // namespace
@@ -263,8 +305,10 @@ void File(TQuindleAct& slot, TQuindleAct& record) noexcept {
 TCustomQuindle::TChangeRecords TCustomQuindle::RecordsForModify(int32_t offset, int32_t oldCount,
                                                                 const uint8_t* newBytes, int32_t newCount) const {
   const auto* data = static_cast<const uint8_t*>(FData->Memory());
-  return {MakeAct(atModify, offset, newCount, CopyOf(data + offset, oldCount), GetDLen()),
-          MakeAct(atModify, offset, oldCount, CopyOf(newBytes, newCount), GetDLen()), IsEmpty()};
+  TChangeRecords records{MakeAct(atModify, offset, newCount, CopyOf(data + offset, oldCount), GetDLen()),
+                         MakeAct(atModify, offset, oldCount, CopyOf(newBytes, newCount), GetDLen()), IsEmpty()};
+  SnapshotMarks(records.Undo, offset, oldCount);
+  return records;
 }
 
 TCustomQuindle::TChangeRecords TCustomQuindle::RecordsForInsert(int32_t offset, const uint8_t* bytes,
@@ -275,8 +319,10 @@ TCustomQuindle::TChangeRecords TCustomQuindle::RecordsForInsert(int32_t offset, 
 
 TCustomQuindle::TChangeRecords TCustomQuindle::RecordsForDelete(int32_t offset, int32_t count) const {
   const auto* data = static_cast<const uint8_t*>(FData->Memory());
-  return {MakeAct(atDelete, offset, count, CopyOf(data + offset, count), GetDLen()),
-          MakeAct(atDelete, offset, count, AnsiString(), GetDLen())};
+  TChangeRecords records{MakeAct(atDelete, offset, count, CopyOf(data + offset, count), GetDLen()),
+                         MakeAct(atDelete, offset, count, AnsiString(), GetDLen())};
+  SnapshotMarks(records.Undo, offset, count);
+  return records;
 }
 
 void TCustomQuindle::FileRecords(TChangeRecords& records) noexcept {

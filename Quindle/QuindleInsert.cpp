@@ -54,6 +54,7 @@ bool TCustomQuindle::CompletesInsertedByte() const {
 // history position.
 void TCustomQuindle::CompleteInsertedByte(uint8_t value) {
   const int32_t pending = FPendingInsert;
+  const TUtf8Neighbourhood readings = Utf8CellsAround(pending);
   *GetRowColPointer(FCaretRow, FCaretCol) = value;
   FModified = true;
   NoteDataChange();
@@ -64,6 +65,7 @@ void TCustomQuindle::CompleteInsertedByte(uint8_t value) {
   }
   FActsMgr->RenewNewest();
   MarkModified(GetOffset(), 1);
+  DrawChangedUtf8Cells(pending, readings);
   if (!IsUpdating()) {
     DrawCurItem(false);
     DrawCurItem(true);

@@ -45,6 +45,32 @@ void TCustomQuindle::SetChangedColor(TColor color) {
 void TCustomQuindle::ResetMarks() {
   FChanged.clear();
   FChanged.shrink_to_fit();
+  ++FMarksGeneration;
+}
+
+// Undo and Redo restore the marks a change took away, so that a byte brought back to what it was
+// at the last load or ClearModified is no longer drawn as changed; a record whose marks are of an
+// older generation marks its bytes changed.
+void TCustomQuindle::SnapshotMarks(TQuindleAct& act, int32_t offset, int32_t count) const {
+  act.Marks.clear();
+  act.MarksGeneration = 0;
+  if (!FMarkChanges || offset < 0 || count < 0) return;
+  act.Marks.assign(static_cast<size_t>(count), false);
+  const size_t begin = std::min(FChanged.size(), static_cast<size_t>(offset));
+  const size_t end = std::min(FChanged.size(), static_cast<size_t>(offset) + static_cast<size_t>(count));
+  std::copy(FChanged.begin() + static_cast<std::ptrdiff_t>(begin), FChanged.begin() + static_cast<std::ptrdiff_t>(end),
+            act.Marks.begin());
+  act.MarksGeneration = FMarksGeneration;
+}
+
+// The marks a record being applied brings back for the count bytes it puts in; taken once, so
+// that a change a handler makes meanwhile is marked as any other.
+const std::vector<bool>* TCustomQuindle::TakeMarksToRestore(int32_t count) {
+  const TQuindleAct* act = FMarksToRestore;
+  FMarksToRestore = nullptr;
+  if (act == nullptr || act->MarksGeneration != FMarksGeneration) return nullptr;
+  if (act->Marks.size() != static_cast<size_t>(count)) return nullptr;
+  return &act->Marks;
 }
 
 void TCustomQuindle::ClearChangeMarks() {
@@ -82,19 +108,25 @@ TCustomQuindle::TChangeSpan TCustomQuindle::TakeChangeSpan() {
 
 void TCustomQuindle::MarkModified(int32_t offset, int32_t count) {
   SpanTouched(offset, count, false);
+  const std::vector<bool>* restored = TakeMarksToRestore(count);
   if (!FMarkChanges || count <= 0 || offset < 0) return;
   if (FChanged.empty()) FChanged.assign(static_cast<size_t>(GetDataSize()), false);
   const size_t end = std::min(FChanged.size(), static_cast<size_t>(offset) + static_cast<size_t>(count));
-  for (size_t i = static_cast<size_t>(offset); i < end; ++i) FChanged[i] = true;
+  for (size_t i = static_cast<size_t>(offset); i < end; ++i)
+    FChanged[i] = restored ? (*restored)[i - static_cast<size_t>(offset)] : true;
 }
 
 void TCustomQuindle::MarkInserted(int32_t offset, int32_t count) {
   SpanTouched(offset, count, true);
+  const std::vector<bool>* restored = TakeMarksToRestore(count);
   if (!FMarkChanges || count <= 0 || offset < 0) return;
   // Called once the data has its new size.
   if (FChanged.empty()) FChanged.assign(static_cast<size_t>(std::max(0, GetDataSize() - count)), false);
   if (static_cast<size_t>(offset) > FChanged.size()) return;
-  FChanged.insert(FChanged.begin() + offset, static_cast<size_t>(count), true);
+  if (restored)
+    FChanged.insert(FChanged.begin() + offset, restored->begin(), restored->end());
+  else
+    FChanged.insert(FChanged.begin() + offset, static_cast<size_t>(count), true);
 }
 
 void TCustomQuindle::MarkDeleted(int32_t offset, int32_t count) {

@@ -260,6 +260,34 @@ void TCustomQuindle::DrawItem(int32_t screenRow, int32_t col, const TCharAttr& h
   DrawChrItem(screenRow, col, chrColors);
 }
 
+TUtf8Neighbourhood TCustomQuindle::Utf8CellsAround(int32_t offset) const {
+  TUtf8Neighbourhood cells{};
+  if (FDrawCharStyle != dcUtf8) return cells;
+  const auto* data = static_cast<const uint8_t*>(GetDataAddr());
+  for (int32_t i = 0; i < static_cast<int32_t>(cells.size()); ++i)
+    cells[i] = Utf8CellAt(data, GetDataSize(), offset - Utf8Reach + i);
+  return cells;
+}
+
+// A byte typed in place repaints only its own cells, but in the UTF-8 style it may start, end or
+// break a character whose glyph sits up to three cells back (perhaps on the row above) and whose
+// marks follow it.
+void TCustomQuindle::DrawChangedUtf8Cells(int32_t offset, const TUtf8Neighbourhood& before) {
+  if (FDrawCharStyle != dcUtf8 || !FShowCharacters || IsUpdating()) return;
+  const TUtf8Neighbourhood after = Utf8CellsAround(offset);
+  Draw(*this, [&] {
+    for (int32_t i = 0; i < static_cast<int32_t>(after.size()); ++i) {
+      const int32_t at = offset - Utf8Reach + i;
+      if (at == offset || at < 0 || at >= GetDataSize()) continue;
+      if (after[i].Kind == before[i].Kind && after[i].Char == before[i].Char) continue;
+      const int32_t row = at / FBytesPerRow, col = at % FBytesPerRow;
+      const int32_t screenRow = row - FTopRow;
+      if (screenRow < 0 || screenRow > FVisibleRows) continue;
+      DrawChrItem(screenRow, col, GetCharAttrByRowCol(row, col, false));
+    }
+  });
+}
+
 void TCustomQuindle::DrawCurItem(bool show) {
   if (!FFocused || !(FOptions & OptionBit(hoShowCaret))) return;
   const int32_t s = FCaretRow - FTopRow;

@@ -589,19 +589,39 @@ long double ReadFloat(const uint8_t* p, TFloatType type) {
   return 0.0L;
 }
 
+namespace {
+
+// A finite value rounds to the nearest stored one; it overflows only from the point where it lies
+// half a unit in the last place beyond the largest finite value (a tie rounds to the even
+// infinity), so a value a little above the largest one, as a decimal shown with the format's
+// digits may be, stores as the largest one.
+template <class T>
+bool RoundToFormat(long double value, T& out) {
+  constexpr int Bits = std::numeric_limits<T>::digits;
+  constexpr int MaxExponent = std::numeric_limits<T>::max_exponent;
+  const long double overflow = std::ldexp(1.0L, MaxExponent) - std::ldexp(1.0L, MaxExponent - Bits - 1);
+  if (std::isfinite(value) && std::fabs(value) >= overflow) return false;
+  if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<T>::max()) {
+    out = std::copysign(std::numeric_limits<T>::max(), static_cast<T>(value));
+    return true;
+  }
+  out = static_cast<T>(value);
+  return value == 0.0L || out != 0;
+}
+
+}  // namespace
+
 bool WriteFloat(uint8_t* p, TFloatType type, long double value) {
   switch (type) {
     case ftSingle: {
-      if (std::isfinite(value) && std::fabs(value) > FLT_MAX) return false;
-      const float f = static_cast<float>(value);
-      if (value != 0.0L && f == 0.0f) return false;
+      float f = 0;
+      if (!RoundToFormat(value, f)) return false;
       std::memcpy(p, &f, sizeof f);
       return true;
     }
     case ftDouble: {
-      if (std::isfinite(value) && std::fabs(value) > DBL_MAX) return false;
-      const double d = static_cast<double>(value);
-      if (value != 0.0L && d == 0.0) return false;
+      double d = 0;
+      if (!RoundToFormat(value, d)) return false;
       std::memcpy(p, &d, sizeof d);
       return true;
     }

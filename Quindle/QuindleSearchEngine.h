@@ -64,8 +64,9 @@ int64_t FindPattern(const TScanRange& range, const std::vector<TByteTest>& patte
 // The value of a stored number of the given format, widened to 80-bit extended.
 long double ReadFloat(const uint8_t* p, TFloatType type);
 // The stored form of value in the given format, rounded to the nearest, into p (FloatTypeSize
-// bytes); false, writing nothing, for a value the format cannot hold: beyond its largest finite
-// value, a NaN or an infinity in the 6-byte real, or a non-zero value that would round to zero.
+// bytes); false, writing nothing, for a value the format cannot hold: one that rounds beyond its
+// largest finite value, a NaN or an infinity in the 6-byte real, or a non-zero value that would
+// round to zero.
 bool WriteFloat(uint8_t* p, TFloatType type, long double value);
 // |value - stored| <= tolerance in 80-bit extended; a NaN on either side never matches.
 bool FloatMatches(const uint8_t* p, TFloatType type, long double value, long double tolerance);

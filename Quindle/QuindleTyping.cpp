@@ -50,11 +50,13 @@ void TCustomQuindle::TypeByte(uint8_t value) {
   TChangeRecords records = RecordsForModify(offset, 1, &value, 1);
   // The advance is the Right key's: one digit or one character, when the caret is shown.
   if (FOptions & OptionBit(hoShowCaret)) records.Redo.CaretDLen = GetDLenByMove(FInHexArea ? 1 : 2);
+  const TUtf8Neighbourhood readings = Utf8CellsAround(offset);
   *GetRowColPointer(FCaretRow, FCaretCol) = value;
   FModified = true;
   NoteDataChange();
   FileRecords(records);
   MarkModified(offset, 1);
+  DrawChangedUtf8Cells(offset, readings);
   if (!IsUpdating()) {
     DrawCurItem(false);
     DrawCurItem(true);

@@ -7,6 +7,7 @@
 #include "host/Backend.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -456,6 +457,28 @@ TEST_F(KeyboardTest, EachDigitKeyStoresAndGoesToItsOwnBookmark) {
   }
 }
 
+// Bookmark 9 is the last of ten, reached by every path on its own offset and not by its
+// neighbour's.
+TEST_F(KeyboardTest, EveryWayToBookmarkNineReachesItsOwnOffset) {
+  const struct {
+    const char* name;
+    std::function<void()> go;
+  } ways[] = {
+      {"Ctrl+9", [&] { Press('9', ssCtrl); }},
+      {"Ctrl+Q 9", [&] { Chars("\x11" "9"); }},
+      {"GotoBookmark(9)", [&] { control->GotoBookmark(9); }},
+  };
+  for (const auto& way : ways) {
+    LoadCounting(100);
+    control->SetBookmarkAt(8, 30);
+    control->SetBookmarkAt(9, 77);
+    ASSERT_TRUE(control->BookmarkExists(9)) << way.name;
+    control->SetOffset(5);
+    way.go();
+    EXPECT_EQ(control->GetOffset(), 77) << way.name;
+  }
+}
+
 TEST_F(KeyboardTest, BookmarksWorkWithoutShowCaretAndWithoutAllowSelect) {
   for (TQuindleOptions options : {kNoCaret, kNoSelect}) {
     SCOPED_TRACE(options == kNoCaret ? "without hoShowCaret" : "without hoAllowSelect");
@@ -847,6 +870,18 @@ TEST_F(TinyWindowTest, WindowWithoutAWholeRowNeverMovesTheCaretPastEitherEnd) {
 }
 
 // ---- style and named moves ---------------------------------------------------------------------
+
+TEST_F(KeyboardTest, TheSelectionMovesReachAOneByteSelection) {
+  LoadCounting(100);
+  control->SetOffset(5);
+  control->SetSelection(30, 30, true);
+  control->MoveCaret(mcSelEnd);
+  EXPECT_EQ(control->GetOffset(), 30);
+  control->SetOffset(5);
+  control->SetSelection(30, 30, true);
+  control->MoveCaret(mcSelStart);
+  EXPECT_EQ(control->GetOffset(), 30);
+}
 
 TEST_F(KeyboardTest, ThreeCtrlJReturnToTheStartingStyle) {
   LoadCounting(100);

@@ -221,6 +221,27 @@ TEST_F(PaintTest, SeparatorAfterTheSixteenthByteNeverTakesTheSelectionColours) {
   EXPECT_EQ(AttrAt(HexCell + 3 * 8 + 2, 2), Hex());
 }
 
+// A row's last character cell takes the selection's colours like any other, whether the
+// selection ends there, runs on past it or covers only it.
+TEST_F(PaintTest, TheLastCharacterCellOfARowTakesTheSelectionColours) {
+  const struct {
+    const char* name;
+    int32_t start, end;
+  } cases[] = {{"ending on it", 10, 15}, {"running past it", 10, 40}, {"only it", 15, 15}, {"from it", 15, 20}};
+  for (const auto& c : cases) {
+    control.reset();
+    backend().Reset();
+    MakeControl(640, 80);
+    LoadCounting(48);
+    DistinctColours();
+    HideCaretDisplay();
+    control->SetSelection(c.start, c.end, true);
+    Paint();
+    for (int col = 0; col < 16; ++col)
+      EXPECT_EQ(AttrAt(ChrCell + col, 0), col >= c.start && col <= c.end ? Sel() : Chr()) << c.name << ", character " << col;
+  }
+}
+
 // ---- character styles -----------------------------------------------------------------------------
 
 TEST_F(PaintTest, DottedStyleReplacesNonPrintableBytesOnly) {

@@ -7,6 +7,7 @@
 
 #include "host/TypInfo.h"
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -108,6 +109,32 @@ TEST_F(PropertiesTest, DefaultsAreTheDocumentedOnes) {
   EXPECT_EQ(Prop(*control, "Colors").Kind, TPropKind::Class);
   EXPECT_EQ(Prop(*control, "Colors").GetObject(*control), control->GetColors());
   EXPECT_EQ(Prop(*control, "OnChange").Kind, TPropKind::Event);
+}
+
+// The writers reach the control's own fields, and the types are the ones the designer and the
+// form reader look up by name.
+TEST_F(PropertiesTest, WritersSetTheirOwnFieldsAndTypesCarryTheirNames) {
+  MakeControl();
+  const struct {
+    const char* name;
+    int64_t value;
+    std::function<int64_t()> field;
+  } writers[] = {
+      {"ShowHint", 1, [&] { return int64_t{control->ShowHint}; }},
+      {"ParentCtl3D", 0, [&] { return int64_t{control->ParentCtl3D}; }},
+      {"DragKind", dkDock, [&] { return int64_t{control->DragKind}; }},
+  };
+  for (const auto& w : writers) {
+    ASSERT_NE(w.field(), w.value) << w.name << " starts elsewhere";
+    Prop(*control, w.name).Set(*control, w.value);
+    EXPECT_EQ(w.field(), w.value) << w.name;
+    EXPECT_EQ(Prop(*control, w.name).Get(*control), w.value) << w.name;
+  }
+  const struct {
+    const char* name;
+    const char* type;
+  } types[] = {{"TabOrder", "TTabOrder"}, {"DragKind", "TDragKind"}, {"Font", "TFont"}, {"Colors", "TQuindleColors"}};
+  for (const auto& t : types) EXPECT_EQ(Prop(*control, t.name).TypeName, t.type) << t.name;
 }
 
 TEST_F(PropertiesTest, ColourSetPublishesItsTenColoursWithDefaults) {

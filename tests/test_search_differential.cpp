@@ -466,6 +466,79 @@ TEST(SearchEngineTest, EveryLevelFindsTheFloatsTheNaiveLoopFinds) {
   }
 }
 
+// The loops over the levels above compare something only if the list holds the levels.
+TEST(SearchEngineTest, TheRunnableLevelsRunFromPlainToTheBestWithoutAGap) {
+  const std::vector<TScanLevel> levels = QuindleSearchEngine::RunnableScanLevels();
+  ASSERT_FALSE(levels.empty());
+  EXPECT_EQ(levels.front(), TScanLevel::Plain);
+  EXPECT_EQ(levels.back(), QuindleSearchEngine::BestScanLevel());
+  for (size_t i = 0; i < levels.size(); ++i) EXPECT_EQ(static_cast<size_t>(levels[i]), i);
+#if defined(__x86_64__)
+  EXPECT_GE(levels.size(), 2u) << "every x86-64 processor runs SSE2";
+#endif
+}
+
+// A match only at offset 0, in data long enough for every level's blocks, found going backward.
+TEST(SearchEngineTest, EveryLevelFindsAMatchAtOffsetZeroGoingBackward) {
+  for (int64_t size : {2, 17, 64, 200, 1000}) {
+    std::vector<uint8_t> data(static_cast<size_t>(size), 0x20);
+    data[0] = 0x5A;
+    data[1] = 0x5B;
+    const TScanRange range{data.data(), size, 0, size - 1};
+    const std::vector<TByteTest> one{TByteTest::Exact(0x5A)}, two{TByteTest::Exact(0x5A), TByteTest::Exact(0x5B)};
+    for (TScanLevel level : QuindleSearchEngine::RunnableScanLevels()) {
+      const char* name = QuindleSearchEngine::ScanLevelName(level);
+      EXPECT_EQ(QuindleSearchEngine::FindPattern(range, one, false, level, TScanDirection::Backward), 0) << size << " " << name;
+      EXPECT_EQ(QuindleSearchEngine::FindPattern(range, two, false, level, TScanDirection::Backward), 0) << size << " " << name;
+    }
+  }
+}
+
+TEST(SearchEngineTest, WriteFloatStoresTheSixByteRealExactlyOrRefusesIt) {
+  const struct {
+    const char* name;
+    long double value;
+    bool fits;
+    std::vector<uint8_t> stored;
+  } cases[] = {
+      {"zero", 0.0L, true, {0, 0, 0, 0, 0, 0}},
+      {"one", 1.0L, true, {0x81, 0, 0, 0, 0, 0}},
+      {"one and a half", 1.5L, true, {0x81, 0, 0, 0, 0, 0x40}},
+      {"minus two and a half", -2.5L, true, {0x82, 0, 0, 0, 0, 0xA0}},
+      {"the top exponent", std::ldexp(1.0L, 126), true, {0xFF, 0, 0, 0, 0, 0}},
+      {"the smallest", std::ldexp(1.0L, -128), true, {0x01, 0, 0, 0, 0, 0}},
+      {"past the top exponent", std::ldexp(1.0L, 127), false, {}},
+      {"below the smallest", std::ldexp(1.0L, -129), false, {}},
+      {"an infinity", std::numeric_limits<long double>::infinity(), false, {}},
+      {"a NaN", std::numeric_limits<long double>::quiet_NaN(), false, {}},
+  };
+  for (const auto& c : cases) {
+    uint8_t out[6] = {0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC};
+    ASSERT_EQ(QuindleSearchEngine::WriteFloat(out, ftReal48, c.value), c.fits) << c.name;
+    const std::vector<uint8_t> stored(out, out + 6);
+    EXPECT_EQ(stored, c.fits ? c.stored : std::vector<uint8_t>(6, 0xCC)) << c.name;
+    if (c.fits) {
+      EXPECT_EQ(QuindleSearchEngine::ReadFloat(out, ftReal48), c.value) << c.name;
+    }
+  }
+}
+
+// The 6-byte real's exponent byte runs to 0xFF: values from 2^126 up are found at every level.
+TEST(SearchEngineTest, EveryLevelFindsSixByteRealsWithTheTopExponent) {
+  for (long double value : {std::ldexp(1.0L, 126), std::ldexp(1.5L, 126), -std::ldexp(1.75L, 126)}) {
+    std::vector<uint8_t> data(300, 0x11);
+    ASSERT_TRUE(QuindleSearchEngine::WriteFloat(data.data() + 77, ftReal48, value));
+    ASSERT_TRUE(QuindleSearchEngine::WriteFloat(data.data() + 201, ftReal48, value));
+    const TScanRange range{data.data(), static_cast<int64_t>(data.size()), 0, static_cast<int64_t>(data.size()) - 1};
+    for (TScanLevel level : QuindleSearchEngine::RunnableScanLevels()) {
+      const char* name = QuindleSearchEngine::ScanLevelName(level);
+      EXPECT_EQ(QuindleSearchEngine::FindFloat(range, ftReal48, value, 0.0L, level), 77) << double(value) << " " << name;
+      EXPECT_EQ(QuindleSearchEngine::FindFloat(range, ftReal48, value, 0.0L, level, TScanDirection::Backward), 201)
+          << double(value) << " " << name;
+    }
+  }
+}
+
 // Long runs where the anchors pass everywhere: the zeros that the benchmark's worst case uses.
 TEST(SearchEngineTest, ZerosWithANearlyZeroPatternAreScannedExactly) {
   std::vector<uint8_t> data(100000, 0);

@@ -267,6 +267,28 @@ TEST_F(UpdateTest, AnExceptionInsideALockedScopeClosesTheBracket) {
   EXPECT_FALSE(backend().DrawLog(Window()).empty());
 }
 
+// The lock holds painting back from its construction to the end of its scope, and the closing
+// repaint shows every change made inside.
+TEST_F(UpdateTest, ALockHoldsPaintingBackForItsWholeScope) {
+  MakeControl(640, 80);
+  LoadCounting(100);
+  Focus();
+  backend().ProcessPaints();
+  {
+    TQuindleUpdateLock lock(*control);
+    EXPECT_TRUE(control->IsUpdating());
+    backend().ClearDrawLog(Window());
+    const uint8_t b = 0xAB;
+    control->ModifyData(0, &b, 1, true);
+    control->SetOffset(40);
+    control->SetSelection(2, 9, true);
+    EXPECT_TRUE(backend().DrawLog(Window()).empty());
+    EXPECT_EQ(RowTextAt(0).substr(10, 2), "00");
+  }
+  EXPECT_FALSE(control->IsUpdating());
+  EXPECT_EQ(RowTextAt(0).substr(10, 2), "AB");
+}
+
 // Without an exception on its way, a failure of the lock's own EndUpdate reaches the caller.
 TEST_F(UpdateTest, ALockWhoseBracketWasClosedByHandReportsTheMismatch) {
   MakeControl(640, 80);

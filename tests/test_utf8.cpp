@@ -163,6 +163,48 @@ TEST_F(Utf8StyleTest, SelectionAndCaretCellsKeepTheirCharacters) {
   EXPECT_EQ(CellAt(ChrCell + 4, 0).Unicode, 0xE9u);
 }
 
+// A typed byte may start, end or break a character whose glyph lies up to three cells back, on the
+// row above too, and whose marks follow it: the screen must show what a full repaint would.
+TEST_F(Utf8StyleTest, TypingRedrawsEveryCellWhoseReadingChanged) {
+  const struct {
+    const char* name;
+    int32_t at;
+    std::vector<uint8_t> sequence;
+    int32_t caret;
+    bool characterArea, insert;
+    std::string keys;
+    int32_t markAt;  // a byte away from the caret that must show a faint mark afterwards, or -1
+  } cases[] = {
+      {"a later byte breaks the character before it", 14, {0xE2, 0x82, 0xAC}, 16, true, false, "b", -1},
+      {"the last byte breaks a character from the row above", 15, {0xF0, 0x9F, 0x98, 0x80}, 18, true, false, "b", -1},
+      {"a new lead takes the next bytes as its marks", 4, {'x', 0x82, 0xAC}, 4, false, false, "E2", 6},
+      {"a lead mended on the row above", 14, {0xC0, 0x82, 0xAC}, 14, false, false, "E2", 16},
+      {"an inserted byte completed into a lead", 4, {0x82, 0xAC}, 4, false, true, "E2", 6},
+  };
+  for (const auto& c : cases) {
+    LoadWith(32, c.at, c.sequence);
+    control->SetDrawCharStyle(dcUtf8);
+    Focus();
+    control->SetInsertMode(c.insert);
+    control->SetOffset(c.caret);
+    if (c.characterArea) {
+      DeliverKeyDown(*control, VK_TAB, 0);
+      DeliverKeyUp(*control, VK_TAB, 0);
+    }
+    for (char key : c.keys) DeliverChar(*control, key);
+    for (int row : {0, 1}) {
+      const std::u32string expected = control->GetUtf8AreaStr(row);
+      std::u32string shown;
+      for (int col = 0; col < 16; ++col) shown += CellAt(ChrCell + col, row).Unicode;
+      EXPECT_EQ(Show(shown), Show(expected)) << c.name << ", row " << row;
+    }
+    if (c.markAt < 0) continue;
+    const THeadlessPixel mark = CellAt(ChrCell + c.markAt % 16, c.markAt / 16);
+    EXPECT_EQ(mark.Unicode, Mark) << c.name;
+    EXPECT_EQ(mark.Fore, TColor(0x7F7F7F)) << c.name;
+  }
+}
+
 TEST_F(Utf8StyleTest, TheOtherStylesDrawExactlyAsBeforeAfterTheUtf8Style) {
   std::vector<uint8_t> bytes;
   for (int b = 0; b < 64; ++b) bytes.push_back(static_cast<uint8_t>(b * 37 + 0x80));

@@ -13,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <thread>
@@ -32,7 +33,15 @@ int64_t EnvNumber(const char* name, int64_t fallback) {
   return ok && value >= 0 ? value : fallback;
 }
 
-std::chrono::milliseconds PiecePause() { return std::chrono::milliseconds(EnvNumber("QUINDLE_EDIT_BACKGROUND_PAUSE_MS", 0)); }
+// The pause of each piece of the job about to start: none once the process has started the
+// number of slowed jobs QUINDLE_EDIT_BACKGROUND_PAUSE_JOBS asks for.
+std::chrono::milliseconds PiecePause() {
+  static std::atomic<int64_t> started{0};
+  const int64_t job = started++;
+  const int64_t slowed = EnvNumber("QUINDLE_EDIT_BACKGROUND_PAUSE_JOBS", -1);
+  if (slowed >= 0 && job >= slowed) return std::chrono::milliseconds(0);
+  return std::chrono::milliseconds(EnvNumber("QUINDLE_EDIT_BACKGROUND_PAUSE_MS", 0));
+}
 
 [[noreturn]] void RaiseCancelled(const char* what, const std::string& fileName) {
   throw EAbort(std::string(what) + " file \"" + fileName + "\" was cancelled");

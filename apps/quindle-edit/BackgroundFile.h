@@ -29,7 +29,8 @@ struct TBackgroundProgress {
 
 // Files above this many bytes are opened and saved in the background: 64 MiB. Tests lower it
 // with QUINDLE_EDIT_BACKGROUND_FROM=BYTES and slow each piece down with
-// QUINDLE_EDIT_BACKGROUND_PAUSE_MS=N, so that a person or a script can see and cancel it.
+// QUINDLE_EDIT_BACKGROUND_PAUSE_MS=N, so that a person or a script can see and cancel it;
+// QUINDLE_EDIT_BACKGROUND_PAUSE_JOBS=N slows only the first N jobs of the process.
 int64_t BackgroundThreshold();
 
 // The worker's side, on any thread. Reads all of the file as the control's load reads it (the

@@ -10,6 +10,7 @@
 #include <QObject>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -170,12 +171,18 @@ bool ParseSigned(const QString& text, int64_t& value, bool& outOfRange) {
   return ec == std::errc() && end == s.data() + s.size() && !s.empty();
 }
 
-bool ParseFloatText(const QString& text, long double& value) {
+// A decimal beyond the 80-bit range reads as an infinity or a zero with ERANGE: it fits no format,
+// whereas a typed "inf" is a value. A result among the denormals keeps its value.
+bool ParseFloatText(const QString& text, long double& value, bool& outOfRange) {
   const std::string s = Trimmed(text).toStdString();
+  outOfRange = false;
   if (s.empty()) return false;
   char* end = nullptr;
+  errno = 0;
   value = std::strtold(s.c_str(), &end);
-  return end == s.c_str() + s.size();
+  if (end != s.c_str() + s.size()) return false;
+  outOfRange = errno == ERANGE && (std::isinf(value) || value == 0.0L);
+  return !outOfRange;
 }
 
 // Exactly one character (a surrogate pair counts as one) of the typed text.
@@ -284,9 +291,11 @@ bool ParseInspectorField(TInspectorField field, const QString& text, bool bigEnd
   TFloatType type{};
   if (FloatLayout(field, type)) {
     long double v = 0;
-    if (!ParseFloatText(text, v)) return Fail(error, QObject::tr("\"%1\" is not a number.").arg(text.trimmed()));
+    bool outOfRange = false;
+    if (!ParseFloatText(text, v, outOfRange) && !outOfRange)
+      return Fail(error, QObject::tr("\"%1\" is not a number.").arg(text.trimmed()));
     uint8_t stored[10] = {};
-    if (!QuindleSearchEngine::WriteFloat(stored, type, v))
+    if (outOfRange || !QuindleSearchEngine::WriteFloat(stored, type, v))
       return Fail(error, QObject::tr("%1 does not fit into %2.").arg(text.trimmed(), name));
     bytes = InMemoryOrder(std::string_view(reinterpret_cast<const char*>(stored), FloatTypeSize(type)),
                           bigEndian && type != ftReal48);

@@ -16,16 +16,20 @@ std::string LargeBytes() {
   return bytes;
 }
 
-// Everything above 1 MiB goes to the background; pauseMs slows each piece so that Escape comes first.
-std::vector<std::string> Lowered(int pauseMs) {
-  return {"QUINDLE_EDIT_BACKGROUND_FROM=1048576", "QUINDLE_EDIT_BACKGROUND_PAUSE_MS=" + std::to_string(pauseMs)};
+// Everything above 1 MiB goes to the background; pauseMs slows each piece of the first
+// slowedJobs jobs (all of them with -1) so that Escape comes first.
+std::vector<std::string> Lowered(int pauseMs, int slowedJobs = -1) {
+  std::vector<std::string> env{"QUINDLE_EDIT_BACKGROUND_FROM=1048576",
+                               "QUINDLE_EDIT_BACKGROUND_PAUSE_MS=" + std::to_string(pauseMs)};
+  if (slowedJobs >= 0) env.push_back("QUINDLE_EDIT_BACKGROUND_PAUSE_JOBS=" + std::to_string(slowedJobs));
+  return env;
 }
 
 class LargeFileOnX : public EditorOnX {
  protected:
-  void StartOn(const std::string& bytes, int pauseMs) {
+  void StartOn(const std::string& bytes, int pauseMs, int slowedJobs = -1) {
     WriteFileBytes(DataFile, bytes);
-    ASSERT_NO_FATAL_FAILURE(Start({DataFile}, -1, -1, Lowered(pauseMs)));
+    ASSERT_NO_FATAL_FAILURE(Start({DataFile}, -1, -1, Lowered(pauseMs, slowedJobs)));
     ASSERT_TRUE(PollUntil([&] { return X.WindowTitle(Window) == "data.bin - quindle-edit"; }));
   }
   // The temporary files of saves to the data file.
@@ -47,7 +51,8 @@ TEST_F(LargeFileOnX, EscapeOnTheProgressOfALargeReloadKeepsTheDocumentShown) {
 
 TEST_F(LargeFileOnX, EscapeOnTheProgressOfALargeSaveLeavesTheFileOnTheDiskAsItWas) {
   const std::string bytes = LargeBytes();
-  ASSERT_NO_FATAL_FAILURE(StartOn(bytes, 200));
+  // The open and the cancelled save go slowly; the save after them runs at full speed.
+  ASSERT_NO_FATAL_FAILURE(StartOn(bytes, 200, 2));
   X.Type("9");
   ASSERT_TRUE(PollUntil([&] { return X.WindowTitle(Window) == "data.bin* - quindle-edit"; }));
   ASSERT_NO_FATAL_FAILURE(Do({Keys("ctrl+s"), DialogOpens("^Saving$"), Keys("Escape"), DialogCloses()}));

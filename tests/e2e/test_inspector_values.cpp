@@ -130,6 +130,14 @@ INSTANTIATE_TEST_SUITE_P(
         TParseCase{"Float32NaN", F::Float32, "nan", false, true, B({0x00, 0x00, 0xC0, 0x7F})},
         TParseCase{"Float32TooLarge", F::Float32, "1e39", false, false, "1e39 does not fit into Float32."},
         TParseCase{"Float32TooSmallToBeNonZero", F::Float32, "1e-50", false, false, "1e-50 does not fit into Float32."},
+        TParseCase{"Float32AHalfUnitPastTheLargestRoundsToIt", F::Float32, "3.4028235e38", false, true, B({0xFF, 0xFF, 0x7F, 0x7F})},
+        TParseCase{"Float32PastTheLargestByHalfAUnit", F::Float32, "-3.4028236e38", false, false, "-3.4028236e38 does not fit into Float32."},
+        TParseCase{"Float32BeyondTheWidestFormat", F::Float32, "1e5000", false, false, "1e5000 does not fit into Float32."},
+        TParseCase{"Float64BelowTheWidestFormat", F::Float64, "-1e-5000", false, false, "-1e-5000 does not fit into Float64."},
+        TParseCase{"Float80TooLarge", F::Float80, "1e5000", false, false, "1e5000 does not fit into Float80."},
+        TParseCase{"Float80TooLargeNegative", F::Float80, "-1e5000", false, false, "-1e5000 does not fit into Float80."},
+        TParseCase{"Float80TooSmallToBeNonZero", F::Float80, "1e-5000", false, false, "1e-5000 does not fit into Float80."},
+        TParseCase{"Float80Infinity", F::Float80, "-inf", false, true, B({0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0xFF})},
         TParseCase{"Float64BigEndian", F::Float64, "1", true, true, B({0x3F, 0xF0, 0, 0, 0, 0, 0, 0})},
         TParseCase{"Float80SmallestDenormal", F::Float80, "3.64519953188247460253e-4951", false, true, B({1, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
         TParseCase{"Real48MinusTwoAndAHalf", F::Real48, "-2.5", false, true, B({0x82, 0x00, 0x00, 0x00, 0x00, 0xA0})},
@@ -145,6 +153,46 @@ INSTANTIATE_TEST_SUITE_P(
         TParseCase{"Utf8", F::Utf8, "\u20ac", false, true, B({0xE2, 0x82, 0xAC})},
         TParseCase{"Utf16BigEndianSurrogatePair", F::Utf16BE, "\U0001F600", false, true, B({0xD8, 0x3D, 0xDE, 0x00})}),
     [](const testing::TestParamInfo<TParseCase>& info) { return std::string(info.param.Name); });
+
+// The largest and smallest magnitudes of each float format, of either sign, as shown and typed
+// back unchanged.
+TEST(InspectorRoundTrip, EachFloatFormatsExtremesWriteBackAsShown) {
+  const struct {
+    const char* name;
+    F field;
+    std::string bytes;  // little-endian, the 6-byte real in its one layout
+  } cases[] = {
+      {"Float32 largest", F::Float32, B({0xFF, 0xFF, 0x7F, 0x7F})},
+      {"Float32 most negative", F::Float32, B({0xFF, 0xFF, 0x7F, 0xFF})},
+      {"Float32 smallest normal", F::Float32, B({0x00, 0x00, 0x80, 0x00})},
+      {"Float32 smallest denormal", F::Float32, B({0x01, 0x00, 0x00, 0x00})},
+      {"Float32 negative smallest denormal", F::Float32, B({0x01, 0x00, 0x00, 0x80})},
+      {"Float64 largest", F::Float64, B({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xEF, 0x7F})},
+      {"Float64 most negative", F::Float64, B({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xEF, 0xFF})},
+      {"Float64 smallest normal", F::Float64, B({0, 0, 0, 0, 0, 0, 0x10, 0x00})},
+      {"Float64 smallest denormal", F::Float64, B({0x01, 0, 0, 0, 0, 0, 0, 0})},
+      {"Float80 largest", F::Float80, B({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0x7F})},
+      {"Float80 most negative", F::Float80, B({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF})},
+      {"Float80 smallest normal", F::Float80, B({0, 0, 0, 0, 0, 0, 0, 0x80, 0x01, 0x00})},
+      {"Float80 negative smallest denormal", F::Float80, B({0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0x80})},
+      {"Real48 largest", F::Real48, B({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F})},
+      {"Real48 most negative", F::Real48, B({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})},
+      {"Real48 smallest", F::Real48, B({0x01, 0x00, 0x00, 0x00, 0x00, 0x00})},
+      {"Real48 negative smallest", F::Real48, B({0x01, 0x00, 0x00, 0x00, 0x00, 0x80})},
+  };
+  for (const auto& c : cases) {
+    for (bool big : {false, true}) {
+      std::string stored = c.bytes;
+      if (big && c.field != F::Real48) stored.assign(c.bytes.rbegin(), c.bytes.rend());
+      const QString shown = FormatInspectorField(c.field, stored, big, CP_WINDOWS_1252);
+      std::string bytes;
+      QString error;
+      ASSERT_TRUE(ParseInspectorField(c.field, shown, big, CP_WINDOWS_1252, bytes, error))
+          << c.name << (big ? " big-endian " : " ") << shown.toStdString() << ": " << error.toStdString();
+      EXPECT_EQ(bytes, stored) << c.name << (big ? " big-endian " : " ") << shown.toStdString();
+    }
+  }
+}
 
 // Every number shown reads back as the same bytes, in both byte orders.
 TEST(InspectorRoundTrip, EveryNumberShownParsesBackToItsBytes) {
