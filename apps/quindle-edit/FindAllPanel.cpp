@@ -2,6 +2,8 @@
 // The Find All results dock and its Search menu entry.
 #include "FindAllPanel.h"
 
+#include "QuindleQt/QuindleWidget.h"
+
 #include "EditorFeatures.h"
 #include "EditorWindow.h"
 
@@ -41,6 +43,17 @@ TFindAllPanel::TFindAllPanel(TEditorWindow& window) : QDockWidget(tr("Find Resul
   setWidget(body);
   connect(FList, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { GoTo(FList->indexOfTopLevelItem(item)); });
   connect(FList, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { GoTo(FList->indexOfTopLevelItem(item)); });
+  connect(FList, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    if (item != nullptr && FList->hasFocus()) GoTo(FList->indexOfTopLevelItem(item), false);
+  });
+  connect(window.Editor(), &QuindleWidget::dataChanged, this, [this] { DataChanged(); });
+}
+
+void TFindAllPanel::DataChanged() {
+  if (FHits.empty()) return;
+  FHits.clear();
+  FList->clear();
+  FSummary->setText(tr("The data changed: Find All again for its hits."));
 }
 
 void TFindAllPanel::AskAndFind() {
@@ -94,7 +107,7 @@ void TFindAllPanel::FindAll(const TSearchRequest& request) {
   raise();
 }
 
-void TFindAllPanel::GoTo(int row) {
+void TFindAllPanel::GoTo(int row, bool focus) {
   if (row < 0 || row >= static_cast<int>(FHits.size())) return;
   TCustomQuindle& c = FWindow.Control();
   const TSearchHit hit = FHits[static_cast<size_t>(row)];
@@ -105,7 +118,7 @@ void TFindAllPanel::GoTo(int row) {
   }
   c.SetOffset(hit.Offset);
   c.SetSelection(hit.Offset, std::min(c.GetDataSize() - 1, hit.Offset + std::max(hit.Length, 1) - 1), true);
-  FWindow.FocusEditor();
+  if (focus) FWindow.FocusEditor();
 }
 
 void InstallFindAll(TEditorWindow& window) {

@@ -25,7 +25,11 @@ class TFindAllPanel : public QDockWidget {
   void FindAll(const TSearchRequest& request);
 
  private:
-  void GoTo(int row);
+  // Selects the hit of a row; focus: the keys go to the bytes afterwards (a click), or stay in the
+  // list (Up and Down walking it).
+  void GoTo(int row, bool focus = true);
+  // The hits no longer name the bytes once the data changed: the list goes, and says so.
+  void DataChanged();
 
   TEditorWindow& FWindow;
   QTreeWidget* FList;

@@ -9,6 +9,7 @@
 #include "ReplaceDialog.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -48,6 +49,19 @@ TEST_F(SearchWindowTest, FindAllListsEveryHitAndAClickSelectsIt) {
   EXPECT_EQ(window->Control().GetOffset(), 7);
   EXPECT_EQ(window->Control().GetSelStart(), 7);
   EXPECT_EQ(window->Control().GetSelLength(), 2);
+
+  // Down in the list walks the hits, the keys staying in the list.
+  list->setFocus();
+  list->setCurrentItem(list->topLevelItem(2));
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+  QApplication::sendEvent(list, &down);
+  EXPECT_EQ(window->Control().GetSelStart(), 10);
+  EXPECT_TRUE(list->hasFocus());
+
+  // A change of the data leaves no hit that names other bytes.
+  window->Editor()->insert(0, "zz");
+  EXPECT_EQ(list->topLevelItemCount(), 0);
+  EXPECT_EQ(Part<QLabel>("findSummary")->text().toStdString(), "The data changed: Find All again for its hits.");
 }
 
 TEST_F(SearchWindowTest, FindAllShowsTheFirstHitsOnlyAndSaysSo) {
