@@ -129,6 +129,8 @@ TEST_F(ToolsTest, TheWindowShowsTheInspectorAFindAllListAndABookmarkMarkTogether
   c.SetOffset(0x42);
   c.SetBookmark(2);
   c.TextSearchOptions.WholeWord = false;
+  // A changed pair of bytes first: a change after Find All would clear its list.
+  c.ModifyData(0x21, "!!", 2, true);
   auto* panel = Feature<TFindAllPanel>("findResultsDock");
   TSearchRequest request;
   request.Kind = TSearchKind::Text;
@@ -136,7 +138,6 @@ TEST_F(ToolsTest, TheWindowShowsTheInspectorAFindAllListAndABookmarkMarkTogether
   request.Shown = "row 1";
   panel->FindAll(request);
   emit Part<QTreeWidget>("findResults")->itemClicked(Part<QTreeWidget>("findResults")->topLevelItem(0), 0);
-  c.ModifyData(0x21, "!!", 2, true);
   Wait();
   const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
   ASSERT_TRUE(shot.save(QCoreApplication::applicationDirPath() + "/editor-features.png"));
