@@ -233,4 +233,11 @@ TEST_F(EditorWindowTest, AChangeOfTheFileOnTheDiskIsOfferedForReload) {
   EXPECT_FALSE(notice->isVisible());
 }
 
+// The window fits a 1366 x 768 screen with room for a panel: its docks do not hold it taller.
+TEST_F(EditorWindowTest, TheWindowFitsASmallLaptopScreen) {
+  const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
+  EXPECT_LE(least.width(), 1366) << least.width();
+  EXPECT_LE(least.height(), 768 - 48) << least.height();
+}
+
 }  // namespace
