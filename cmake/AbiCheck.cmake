@@ -14,10 +14,11 @@ foreach(var MODE ABIDW LIBRARY BASELINE SOURCE_DIR BINARY_DIR)
 endforeach()
 
 # The description holds no path of the machine that made it: no locations, no corpus or
-# compilation folder, and the source files of the translation units relative to the trees.
+# compilation folder, and the source files of the translation units relative to the trees. Qt's
+# own types are left out (abi/qt-types.suppr).
 function(describe library out)
   execute_process(COMMAND ${ABIDW} --no-corpus-path --no-comp-dir-path --no-show-locs --type-id-style hash
-      --out-file ${out} ${library}
+      --suppressions ${SOURCE_DIR}/abi/qt-types.suppr --out-file ${out} ${library}
     RESULT_VARIABLE rc ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "abidw could not describe ${library} (${rc}):\n${err}")
