@@ -6,10 +6,10 @@
 
 #include "HexText.h"
 
-#include "host/Clipbrd.h"
-#include "host/CodePage.h"
 #include "QuindleQt/QuindleWidget.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QStatusBar>
 
 using namespace quindle;
@@ -56,15 +56,14 @@ void TEditorWindow::CopyAsHex() {
     statusBar()->showMessage(tr("Select the bytes to copy first."), 5000);
     return;
   }
-  Clipboard().SetAsText(FormatHexBytes(c.GetSelData()).toStdString());
+  // Hex text is text for every program: it goes on the clipboard as Qt's text.
+  QGuiApplication::clipboard()->setText(FormatHexBytes(c.GetSelData()));
 }
 
 void TEditorWindow::PasteHex() {
   TCustomQuindle& c = Control();
   if (!Editing(c)) return;
-  // The text as the system code page gave it to the control, back in Unicode for the message.
-  const std::u16string unicode = AnsiToUnicode(Clipboard().GetAsText());
-  const QString text = QString::fromUtf16(unicode.data(), static_cast<qsizetype>(unicode.size()));
+  const QString text = QGuiApplication::clipboard()->text();
   AnsiString bytes;
   QString error;
   if (!ParseHexBytes(text, bytes, error)) return ShowError(tr("Cannot paste hex: %1").arg(error));

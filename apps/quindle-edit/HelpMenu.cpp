@@ -2,10 +2,10 @@
 // The Help menu: About and the list of keys.
 #include "HelpMenu.h"
 
-#include "Quindle/QuindleVersion.h"
 
 #include "EditorFeatures.h"
 #include "EditorWindow.h"
+#include "QuindleQt/QuindleWidget.h"  // the version and the licence
 
 #include <QAction>
 #include <QDialog>

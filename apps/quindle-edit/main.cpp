@@ -5,7 +5,6 @@
 // so --help, --version and its errors need no display.
 #include "EditorWindow.h"
 #include "Environment.h"
-#include "Quindle/QuindleVersion.h"
 
 #include "host/qt/QtBackend.h"
 #include "QuindleQt/QuindleWidget.h"
