@@ -83,8 +83,9 @@ TColor TColorOf(const QColor& color) {
 }
 
 // A message sent while another is handled (a paint inside a key's change) leaves the report to
-// the outer one, which sees the change done.
+// the outer one, which sees the change done; a paint changes nothing to report.
 void TWidgetQuindle::WndProc(TMessage& message) {
+  if (message.Msg == WM_PAINT) return TQuindle::WndProc(message);
   ++FDepth;
   try {
     TQuindle::WndProc(message);
